@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, configures, builds with every
+# core and runs the whole suite. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+cd "$BUILD_DIR"
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure -j"$(nproc)" "$@"

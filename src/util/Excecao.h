@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// Failure carrying a Portuguese message, the one error type of the program. The
+// message is kept as QString so that accents survive; what() gives it in UTF-8.
+class TExcecao : public std::runtime_error {
+public:
+    explicit TExcecao(const QString& Mensagem)
+        : std::runtime_error(Mensagem.toStdString()), FMensagem(Mensagem) {}
+    const QString& Mensagem() const noexcept { return FMensagem; }
+
+private:
+    QString FMensagem;
+};
+
+// A text that cannot be read as the number or date it should be.
+class EConversao : public TExcecao {
+public:
+    using TExcecao::TExcecao;
+};
+
+// Message of any exception, for logs and wrapped errors.
+inline QString MensagemDe(const std::exception& E) {
+    if (const auto* K = dynamic_cast<const TExcecao*>(&E))
+        return K->Mensagem();
+    return QString::fromUtf8(E.what());
+}

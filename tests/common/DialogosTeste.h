@@ -1,0 +1,29 @@
+#pragma once
+
+#include "util/Dialogos.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+// Records every message and answers questions from a script; installed for the
+// lifetime of the object.
+class TDialogosTeste : public IDialogos {
+public:
+    TDialogosTeste() { TDialogos::Definir(this); }
+    ~TDialogosTeste() override { TDialogos::Restaura(); }
+
+    void Mensagem(TTipoDialogo Tipo, const QString& Texto) override;
+    bool Pergunta(const QString& Texto) override;
+
+    QStringList Mensagens() const;
+    QStringList Perguntas() const;
+    void Responde(bool Resposta) { FResposta = Resposta; }
+
+private:
+    mutable std::mutex FMutex;
+    QStringList FMensagens;
+    QStringList FPerguntas;
+    bool FResposta = true;
+};

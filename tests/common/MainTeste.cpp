@@ -1,0 +1,23 @@
+// Test entry point: a Qt application object (some code needs one), a private
+// base folder for the program's files, and the Brazilian regional defaults.
+#include "util/Caminhos.h"
+
+#include <QTemporaryDir>
+#ifdef KQ_TESTE_GUI
+#include <QApplication>
+using TAplicacao = QApplication;
+#else
+#include <QCoreApplication>
+using TAplicacao = QCoreApplication;
+#endif
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    TAplicacao App(argc, argv);
+    QTemporaryDir Home;
+    if (qEnvironmentVariableIsEmpty("KELQUORVANTA_HOME"))
+        qputenv("KELQUORVANTA_HOME", Home.path().toLocal8Bit());
+    return RUN_ALL_TESTS();
+}
