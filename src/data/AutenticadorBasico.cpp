@@ -1,0 +1,6 @@
+#include "AutenticadorBasico.h"
+
+TAutenticadorBasico& HautPrincipal() {
+    static TAutenticadorBasico Autenticador;
+    return Autenticador;
+}
