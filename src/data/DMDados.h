@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Conexao.h"
+#include "MetodosEnvio.h"
+#include "Query.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// ERP connection settings read from sconf.xml.
+struct TConfigBD {
+    int TipoBD = 0;
+    QString ServidorBD;   // server name as written in the file
+    QString NomeBD;       // value of the connection's database parameter
+    QString VendorLibBD;
+    QString UsuarioBD;
+    QString SenhaBD;
+    QString DriverIDBD;   // "fB" or "Ora"
+};
+
+// The data module: the ERP's connection settings, the main connection, worker
+// connections, and the queries of the participating stores. Class-level state, set
+// up by Conectar on the main thread and cleared by Limpa.
+class TDMDados {
+public:
+    // Reads sconf.xml and opens the connections; raises TExcecao with the wrapped
+    // message of the step that failed.
+    static void Conectar();
+    // Settings of a configuration file (without the wrapper message).
+    static TConfigBD LeConfiguracao(const QString& NomeArquivo);
+
+    static QString GetSCONFFileName();
+    static QString GetKelmaroPath();
+
+    // A new connection for worker Idx with the main connection's parameters, opened
+    // on first use. The caller owns it and must use and destroy it in the thread that
+    // called this; every call gives another connection.
+    static std::unique_ptr<TConexao> GetTFDConnectionObj(int Idx);
+
+    // Rolls back and closes the connections the data module holds itself (the main
+    // one and those opened at connection time); worker connections belong to the
+    // threads that asked for them.
+    static void FechaConexoes();
+
+    // Reopens FQryLojas; fills Items (when given) with the store codes in query order
+    // and keeps the version fields of the last row.
+    static void SetListLojas(QStringList* Items = nullptr);
+
+    // New, unopened query counting the rows of Qry, on Qry's connection, with Qry's
+    // parameters and macros.
+    static std::unique_ptr<TQuery> GetQryCount(const TQuery& Qry);
+    // Opens Qry when closed; 0 without rows, else FieldName of the first row.
+    static int GetFieldTotal(TQuery& Qry, const QString& FieldName);
+
+    static QString GetMetodoEnvioString(TMetodosEnvio Tipo);
+
+    static bool Conectado();
+    static TConexao& CnxGestao();     // raises when Conectar has not run
+    static TQuery& FQryLojas();
+    static TQuery& FQryLojasEmpresa();
+
+    static const TConfigBD& Config();
+    static int TipoBD() { return Config().TipoBD; }
+    static QString NumVerExeR();
+    static QString NumVerBdR();
+
+    // The ERP version check Conectar runs when NumVerExeR is not empty; installed by
+    // the version-check code. Without it, Conectar checks nothing.
+    static void SetVerificaVersaoKELMARO_R(std::function<void()> Verificacao);
+
+    // Closes and frees everything: connections, queries, settings, the check.
+    static void Limpa();
+
+    static const QString KSqlLojas;
+    static const QString KSqlLojasEmpresa;
+};

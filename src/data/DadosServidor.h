@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Service address and credentials of the store being sent. Set on the main thread
+// before a store's records go out; the credentials also go to HautPrincipal().
+// A store without an address keeps an empty one, and the REST layer refuses to
+// send to an empty address with a message naming the missing address.
+class TDadosServidor {
+public:
+    // Makes CodLoja the current store; a store that is not among the participating
+    // ones changes nothing.
+    static void Definir(int CodLoja);
+
+    struct TServidor {
+        QString Url;     // trimmed, ending in "/" (empty when the store has none)
+        QString Usuario;
+        QString Senha;
+    };
+    static TServidor Atual();
+    static QString Url() { return Atual().Url; }
+    static QString Usuario() { return Atual().Usuario; }
+    static QString Senha() { return Atual().Senha; }
+
+    static void Limpa();
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// How a run was started.
+enum class TMetodosEnvio { tmtManual, tmtAutomatico, tmtRequisitadoERP };
