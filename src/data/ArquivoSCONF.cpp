@@ -53,7 +53,8 @@ TArquivoSCONF TArquivoSCONF::Ler(const QString& NomeArquivo) {
             continue;
         if (!NaRaiz) {
             if (Xml.name() != QLatin1String("DATAPACKET"))
-                throw TExcecao(ErroFormato(NomeArquivo, QStringLiteral("elemento DATAPACKET ausente")));
+                throw TExcecao(
+                    ErroFormato(NomeArquivo, QStringLiteral("elemento DATAPACKET ausente")));
             NaRaiz = true;
         } else if (!TemLinha && Xml.name() == QLatin1String("ROW")) {
             TemLinha = true;
@@ -74,7 +75,8 @@ TArquivoSCONF TArquivoSCONF::Ler(const QString& NomeArquivo) {
 QString TArquivoSCONF::Campo(const QString& Nome) const {
     const auto It = FCampos.constFind(Nome);
     if (It == FCampos.constEnd())
-        throw TExcecao(QStringLiteral("Campo %1 não encontrado no arquivo %2.").arg(Nome, FArquivo));
+        throw TExcecao(
+            QStringLiteral("Campo %1 não encontrado no arquivo %2.").arg(Nome, FArquivo));
     return Descriptografar(*It);
 }
 
@@ -82,16 +84,19 @@ void TArquivoSCONF::Gravar(const QString& NomeArquivo, const QMap<QString, QStri
     const QStringList Nomes = NomesCampos();
     for (auto It = Valores.cbegin(); It != Valores.cend(); ++It) {
         if (!Nomes.contains(It.key()))
-            throw TExcecao(QStringLiteral("Campo %1 não existe no arquivo de configuração.").arg(It.key()));
+            throw TExcecao(
+                QStringLiteral("Campo %1 não existe no arquivo de configuração.").arg(It.key()));
         if (It.value().size() > KTamanhoCampo)
             throw TExcecao(QStringLiteral("O valor do campo %1 passa de %2 caracteres.")
                                .arg(It.key())
                                .arg(KTamanhoCampo));
         for (QChar C : It.value())
-            if (C.unicode() > 0xFF || ProibidoEmXml(QChar(char16_t((C.unicode() & 0xFF) ^ KChaveCrypto))))
-                throw TExcecao(QStringLiteral("O valor do campo %1 contém o caractere '%2', que não "
-                                              "pode ser gravado no arquivo de configuração.")
-                                   .arg(It.key(), QString(C)));
+            if (C.unicode() > 0xFF ||
+                ProibidoEmXml(QChar(char16_t((C.unicode() & 0xFF) ^ KChaveCrypto))))
+                throw TExcecao(
+                    QStringLiteral("O valor do campo %1 contém o caractere '%2', que não "
+                                   "pode ser gravado no arquivo de configuração.")
+                        .arg(It.key(), QString(C)));
     }
 
     QSaveFile Arquivo(NomeArquivo);

@@ -15,7 +15,8 @@ const QString KKelmaro = QStringLiteral("kelmaro");
 // quotes removed.
 QString LimpaEntrada(QString Entrada) {
     Entrada = Entrada.trimmed();
-    if (Entrada.size() >= 2 && Entrada.startsWith(QLatin1Char('"')) && Entrada.endsWith(QLatin1Char('"')))
+    if (Entrada.size() >= 2 && Entrada.startsWith(QLatin1Char('"')) &&
+        Entrada.endsWith(QLatin1Char('"')))
         Entrada = Entrada.mid(1, Entrada.size() - 2).trimmed();
     return Entrada;
 }
@@ -40,7 +41,8 @@ QString KelmaroPathDe(const QString& Path, const TSeparadores& Sep) {
         }
     }
     if (Entrada.isEmpty())
-        throw TExcecao(QStringLiteral("Não foi encontrado o caminho do Kelmaro no PATH do sistema."));
+        throw TExcecao(
+            QStringLiteral("Não foi encontrado o caminho do Kelmaro no PATH do sistema."));
 
     QStringList Componentes = Entrada.split(Sep.Pasta);
     // A trailing separator would otherwise come out doubled.

@@ -5,11 +5,11 @@
 
 // What it takes to reach the ERP database.
 struct TParamsConexao {
-    int TipoBD = 0;       // 0 Firebird, 3 Oracle
-    QString Database;     // Firebird file path or host:path; Oracle connect identifier
+    int TipoBD = 0;   // 0 Firebird, 3 Oracle
+    QString Database; // Firebird file path or host:path; Oracle connect identifier
     QString Usuario;
     QString Senha;
-    QString VendorLib;    // client library named by the ERP; the Qt driver loads its own
+    QString VendorLib; // client library named by the ERP; the Qt driver loads its own
 
     // Qt driver of the kind: "QIBASE" for Firebird, "QOCI" for Oracle.
     QString Driver() const;

@@ -9,4 +9,6 @@ inline constexpr unsigned char KChaveCrypto = 0xA7;
 
 // Each character keeps only its low byte, combined by exclusive-or with the key.
 QString Descriptografar(const QString& Texto);
-inline QString Criptografar(const QString& Texto) { return Descriptografar(Texto); }
+inline QString Criptografar(const QString& Texto) {
+    return Descriptografar(Texto);
+}

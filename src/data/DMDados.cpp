@@ -140,7 +140,8 @@ void TDMDados::Conectar() {
             if (Idx >= KNumThreadsEnvio) {
                 E.ConexoesIniciais.back()->Abrir();
                 if (Oracle)
-                    E.ConexoesIniciais.back()->Executa(TDialeto::AlteraSchemaOracle(Config.UsuarioBD));
+                    E.ConexoesIniciais.back()->Executa(
+                        TDialeto::AlteraSchemaOracle(Config.UsuarioBD));
             }
         }
 
@@ -198,9 +199,9 @@ void TDMDados::SetListLojas(QStringList* Items) {
 }
 
 std::unique_ptr<TQuery> TDMDados::GetQryCount(const TQuery& Qry) {
-    auto Contagem = std::make_unique<TQuery>(
-        Qry.Conexao(), QStringLiteral("SELECT COUNT(*) NUM_TOTAL FROM ( \n") + Qry.SQL() +
-                           QStringLiteral("\n) T "));
+    auto Contagem = std::make_unique<TQuery>(Qry.Conexao(),
+                                             QStringLiteral("SELECT COUNT(*) NUM_TOTAL FROM ( \n") +
+                                                 Qry.SQL() + QStringLiteral("\n) T "));
     Contagem->SetParams(Qry.Params());
     Contagem->SetMacros(Qry.Macros());
     return Contagem;

@@ -13,12 +13,12 @@
 // ERP connection settings read from sconf.xml.
 struct TConfigBD {
     int TipoBD = 0;
-    QString ServidorBD;   // server name as written in the file
-    QString NomeBD;       // value of the connection's database parameter
+    QString ServidorBD; // server name as written in the file
+    QString NomeBD;     // value of the connection's database parameter
     QString VendorLibBD;
     QString UsuarioBD;
     QString SenhaBD;
-    QString DriverIDBD;   // "fB" or "Ora"
+    QString DriverIDBD; // "fB" or "Ora"
 };
 
 // The data module: the ERP's connection settings, the main connection, worker
@@ -58,7 +58,7 @@ public:
     static QString GetMetodoEnvioString(TMetodosEnvio Tipo);
 
     static bool Conectado();
-    static TConexao& CnxGestao();     // raises when Conectar has not run
+    static TConexao& CnxGestao(); // raises when Conectar has not run
     static TQuery& FQryLojas();
     static TQuery& FQryLojasEmpresa();
 

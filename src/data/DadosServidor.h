@@ -13,7 +13,7 @@ public:
     static void Definir(int CodLoja);
 
     struct TServidor {
-        QString Url;     // trimmed, ending in "/" (empty when the store has none)
+        QString Url; // trimmed, ending in "/" (empty when the store has none)
         QString Usuario;
         QString Senha;
     };

@@ -37,7 +37,8 @@ QString TDialeto::Firebird(TFragmentoSQL Fragmento) {
     case TFragmentoSQL::Ontem:
         return QStringLiteral("CURRENT_DATE - 1");
     case TFragmentoSQL::HoraVenda:
-        return QStringLiteral("SUBSTRING(CAST(TAB_PRODUTO_PDV.TIM_HORA AS VARCHAR(20)) FROM 1 FOR 8)");
+        return QStringLiteral(
+            "SUBSTRING(CAST(TAB_PRODUTO_PDV.TIM_HORA AS VARCHAR(20)) FROM 1 FOR 8)");
     case TFragmentoSQL::DataEnvioPendente:
         return QStringLiteral(
             "CAST(COALESCE(MIN(TAB_QUORVANTA_ENVIO.DTA_ENVIO), CURRENT_TIMESTAMP - 1) AS DATE)");
@@ -62,7 +63,8 @@ std::optional<QString> TDialeto::Macro(TFragmentoSQL Fragmento, int TipoBD) {
 }
 
 QString TDialeto::AlteraSchemaOracle(const QString& Usuario) {
-    static const QRegularExpression Identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}$"));
+    static const QRegularExpression Identificador(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}$"));
     if (!Identificador.match(Usuario).hasMatch())
         throw TExcecao(QStringLiteral("Usuário de banco de dados inválido: \"%1\".").arg(Usuario));
     return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + Usuario;

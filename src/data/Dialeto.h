@@ -10,14 +10,14 @@ inline constexpr int KTipoBDOracle = 3;
 
 // The SQL fragments that differ between the two database kinds, kept in one place.
 enum class TFragmentoSQL {
-    DataHoraAtual,       // current date and time, for send-date and status columns
-    DataAtual,           // today's date without time
-    Maior,               // largest of several values
-    Ontem,               // yesterday
-    HoraVenda,           // time of a sale as text hh:mm:ss
-    DataEnvioPendente,   // oldest pending send day, or yesterday
-    FimCastInteiro,      // end of an integer cast opened by "CAST("
-    TipoInteiroTabela,   // whole-number column type of a work table
+    DataHoraAtual,     // current date and time, for send-date and status columns
+    DataAtual,         // today's date without time
+    Maior,             // largest of several values
+    Ontem,             // yesterday
+    HoraVenda,         // time of a sale as text hh:mm:ss
+    DataEnvioPendente, // oldest pending send day, or yesterday
+    FimCastInteiro,    // end of an integer cast opened by "CAST("
+    TipoInteiroTabela, // whole-number column type of a work table
 };
 
 class TDialeto {

@@ -49,7 +49,8 @@ void TListaLojas::Definir() {
     QryLojas.Open();
     if (QryLojas.Vazia())
         throw TExcecao(QStringLiteral(
-            "Nenhuma loja possui as parametrizações necessárias para efetuar essa integração.\r\n\r\n"
+            "Nenhuma loja possui as parametrizações necessárias para efetuar essa "
+            "integração.\r\n\r\n"
             "Verifique essas parametrizações na aba INTEGRAÇÃO em REGRAS DE NEGÓCIOS(LOJA) no "
             "ikelmaro E.R.P. com o usuário BRASTELVIN!"));
     for (int Idx = 0; Idx < QryLojas.RecordCount(); ++Idx)
@@ -66,7 +67,8 @@ void TListaLojas::Definir() {
         QryLojas.SetParam(QStringLiteral("COD_EMPRESA"), Empresa);
         QryLojas.Open();
         for (int Loja = 0; Loja < QryLojas.RecordCount(); ++Loja)
-            *E.ListasEmpresa.back() << QString::number(QryLojas.Inteiro(Loja, QStringLiteral("COD_LOJA")));
+            *E.ListasEmpresa.back()
+                << QString::number(QryLojas.Inteiro(Loja, QStringLiteral("COD_LOJA")));
     }
 }
 

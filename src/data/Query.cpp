@@ -25,7 +25,8 @@ bool ETextoNumerico(const QString& Texto) {
 QString TextoDecimalDe(double Valor, int Escala) {
     QString Texto = QString::number(Valor, 'f', Escala);
     // A value that rounds to zero keeps no sign.
-    if (Texto.startsWith(QLatin1Char('-')) && Texto.mid(1).remove(QLatin1Char('0')) == QLatin1String("."))
+    if (Texto.startsWith(QLatin1Char('-')) &&
+        Texto.mid(1).remove(QLatin1Char('0')) == QLatin1String("."))
         Texto.remove(0, 1);
     return Texto;
 }
@@ -161,8 +162,9 @@ QList<QVariant> TQuery::LeLinha(const QSqlQuery& Consulta) const {
     for (int I = 0; I < int(FColunas.size()); ++I) {
         QVariant Valor = Consulta.value(I);
         if (FColunas[size_t(I)].Decimal) {
-            Valor = Valor.isNull() ? QVariant(QMetaType(QMetaType::QString))
-                                   : QVariant(TextoDecimalDe(Valor.toDouble(), FColunas[size_t(I)].Escala));
+            Valor = Valor.isNull()
+                        ? QVariant(QMetaType(QMetaType::QString))
+                        : QVariant(TextoDecimalDe(Valor.toDouble(), FColunas[size_t(I)].Escala));
         }
         Linha << Valor;
     }

@@ -5,8 +5,12 @@
 
 namespace {
 
-bool InicioNome(QChar C) { return C.isLetter() || C == QLatin1Char('_'); }
-bool ParteNome(QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_'); }
+bool InicioNome(QChar C) {
+    return C.isLetter() || C == QLatin1Char('_');
+}
+bool ParteNome(QChar C) {
+    return C.isLetterOrNumber() || C == QLatin1Char('_');
+}
 
 // Length of the quoted literal or identifier starting at I (a doubled quote is part
 // of it); the rest of the text when it is not closed.
@@ -26,7 +30,9 @@ qsizetype TamanhoCitacao(const QString& Sql, qsizetype I) {
     return Sql.size() - I;
 }
 
-bool ECitacao(QChar C) { return C == QLatin1Char('\'') || C == QLatin1Char('"'); }
+bool ECitacao(QChar C) {
+    return C == QLatin1Char('\'') || C == QLatin1Char('"');
+}
 
 qsizetype FimNome(const QString& Sql, qsizetype I) {
     while (I < Sql.size() && ParteNome(Sql[I]))
@@ -52,7 +58,7 @@ QString ExpandeSQL(const QString& Sql, const QMap<QString, QString>& Macros, int
     static const QString Fi = QStringLiteral("{FI}");
     QString Resultado;
     Resultado.reserve(Sql.size());
-    QList<bool> Blocos; // one entry per open block: whether it is kept
+    QList<bool> Blocos;  // one entry per open block: whether it is kept
     int Descartando = 0; // open blocks that are not kept
     qsizetype I = 0;
     while (I < Sql.size()) {
@@ -66,8 +72,8 @@ QString ExpandeSQL(const QString& Sql, const QMap<QString, QString>& Macros, int
             const qsizetype Fecha = Sql.indexOf(QLatin1Char('}'), I);
             if (Fecha < 0)
                 throw TExcecao(QStringLiteral("Bloco {IF} sem fechamento no texto SQL."));
-            const bool Mantem =
-                AvaliaCondicao(Sql.mid(I + AbreIf.size(), Fecha - I - AbreIf.size()), Macros, TipoBD);
+            const bool Mantem = AvaliaCondicao(
+                Sql.mid(I + AbreIf.size(), Fecha - I - AbreIf.size()), Macros, TipoBD);
             Blocos << Mantem;
             if (!Mantem)
                 ++Descartando;

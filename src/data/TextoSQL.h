@@ -23,6 +23,6 @@ struct TSQLPosicional {
 TSQLPosicional ParametrosPosicionais(const QString& Sql);
 
 // Data that came from outside, made safe to place in a macro.
-QString LiteralSQL(const QString& Texto);                 // 'it''s'
-QString ListaLiteraisSQL(const QStringList& Textos);      // 'a', 'b'
-QString ListaInteirosSQL(const QList<qint64>& Numeros);   // 1, 2, 3
+QString LiteralSQL(const QString& Texto);               // 'it''s'
+QString ListaLiteraisSQL(const QStringList& Textos);    // 'a', 'b'
+QString ListaInteirosSQL(const QList<qint64>& Numeros); // 1, 2, 3

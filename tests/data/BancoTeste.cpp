@@ -65,7 +65,8 @@ QStringList TBancoTeste::ComandosDoScript(const QString& Arquivo) {
 
 TBancoTeste::TBancoTeste() {
     if (!FPasta.isValid())
-        throw TExcecao(QStringLiteral("Não foi possível criar a pasta temporária do banco de teste."));
+        throw TExcecao(
+            QStringLiteral("Não foi possível criar a pasta temporária do banco de teste."));
     FCaminho = QDir(FPasta.path()).filePath(QStringLiteral("ERP.FDB"));
     CriaBancoVazio(FCaminho);
     FCnx = std::make_unique<TConexao>(QStringLiteral("BancoTeste"), Params());

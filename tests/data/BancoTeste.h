@@ -14,14 +14,14 @@
 // A participating store as the ERP records it (TAB_LOJA + TAB_PARAMETRO_LOJA).
 struct TLojaTeste {
     int CodLoja = 0;
-    QVariant Empresa{};          // COD_EMPRESA_QUORVANTA; QVariant() for NULL
-    int LojaQuorvanta = 0;     // COD_LOJA_QUORVANTA
+    QVariant Empresa{};    // COD_EMPRESA_QUORVANTA; QVariant() for NULL
+    int LojaQuorvanta = 0; // COD_LOJA_QUORVANTA
     QString Url{};
     QString Usuario{};
     QString Senha{};
     QString Desativada = QStringLiteral("N");
-    QString VerExe{};            // NUM_VER_EXE_R
-    QString VerBd{};             // NUM_VER_BD_R
+    QString VerExe{}; // NUM_VER_EXE_R
+    QString VerBd{};  // NUM_VER_BD_R
 };
 
 // A fresh embedded Firebird database built from db/firebird/erp_schema.sql in its own
@@ -31,7 +31,7 @@ public:
     TBancoTeste();
     ~TBancoTeste();
 
-    QString Caminho() const { return FCaminho; }     // the database file
+    QString Caminho() const { return FCaminho; } // the database file
     QString Pasta() const { return FPasta.path(); }
     TParamsConexao Params() const;
     // The fixture's own connection, for rows a case needs and for checks.

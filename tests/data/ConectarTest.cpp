@@ -17,7 +17,8 @@ namespace {
 
 const QString KErroConfiguracao =
     QStringLiteral("Incapaz de carregar as configurações do i-Kelmaro. Mensagem de erro: \n\r");
-const QString KErroConexao = QStringLiteral("Incapaz de conectar ao banco de dados. Mensagem de erro: \n\r");
+const QString KErroConexao =
+    QStringLiteral("Incapaz de conectar ao banco de dados. Mensagem de erro: \n\r");
 
 // sconf.xml beside the program (the test's base folder), removed after each case.
 class ConectarTest : public ::testing::Test {
@@ -25,8 +26,16 @@ protected:
     void SetUp() override {
         Banco = std::make_unique<TBancoTeste>();
         Banco->InsereLojas({
-            {.CodLoja = 1, .Empresa = 10, .LojaQuorvanta = 3, .VerExe = "4.2.107.3", .VerBd = "4.2.107"},
-            {.CodLoja = 2, .Empresa = 10, .LojaQuorvanta = 5, .VerExe = "4.2.108.0", .VerBd = "4.2.108"},
+            {.CodLoja = 1,
+             .Empresa = 10,
+             .LojaQuorvanta = 3,
+             .VerExe = "4.2.107.3",
+             .VerBd = "4.2.107"},
+            {.CodLoja = 2,
+             .Empresa = 10,
+             .LojaQuorvanta = 5,
+             .VerExe = "4.2.108.0",
+             .VerBd = "4.2.108"},
         });
     }
     void TearDown() override {
@@ -34,7 +43,9 @@ protected:
         QFile::remove(Sconf());
     }
     static QString Sconf() { return QDir(TCaminhos::Base()).filePath(QStringLiteral("sconf.xml")); }
-    void GravaSconf(const QMap<QString, QString>& Ajustes = {}) { Banco->GravaSCONF(TCaminhos::Base(), Ajustes); }
+    void GravaSconf(const QMap<QString, QString>& Ajustes = {}) {
+        Banco->GravaSCONF(TCaminhos::Base(), Ajustes);
+    }
     static QString ErroDeConectar() {
         try {
             TDMDados::Conectar();
@@ -66,8 +77,10 @@ TEST_F(ConectarTest, OpensTheDatabaseNamedInTheConfigurationFile) {
     QStringList Lojas;
     TDMDados::SetListLojas(&Lojas);
     EXPECT_EQ(Lojas.size(), 2);
-    EXPECT_EQ(TDMDados::NumVerExeR(), TDMDados::FQryLojas().Texto(1, QStringLiteral("NUM_VER_EXE_R")));
-    EXPECT_EQ(TDMDados::NumVerBdR(), TDMDados::FQryLojas().Texto(1, QStringLiteral("NUM_VER_BD_R")));
+    EXPECT_EQ(TDMDados::NumVerExeR(),
+              TDMDados::FQryLojas().Texto(1, QStringLiteral("NUM_VER_EXE_R")));
+    EXPECT_EQ(TDMDados::NumVerBdR(),
+              TDMDados::FQryLojas().Texto(1, QStringLiteral("NUM_VER_BD_R")));
 }
 
 TEST_F(ConectarTest, DatabaseStringFollowsTheServerAndKind) {
@@ -84,7 +97,8 @@ TEST_F(ConectarTest, DatabaseStringFollowsTheServerAndKind) {
         {"3", "LocalHost", "C:\\DADOS\\BASE.FDB", "Ora"},
     };
     for (const auto& C : Casos) {
-        GravaSconf({{"CAMPO_03", C.Tipo}, {"CAMPO_01", C.Servidor}, {"CAMPO_05", "C:\\DADOS\\BASE.FDB"}});
+        GravaSconf(
+            {{"CAMPO_03", C.Tipo}, {"CAMPO_01", C.Servidor}, {"CAMPO_05", "C:\\DADOS\\BASE.FDB"}});
         const TConfigBD Config = TDMDados::LeConfiguracao(Sconf());
         EXPECT_EQ(Config.NomeBD, QString::fromUtf8(C.NomeBD)) << C.Servidor;
         EXPECT_EQ(Config.DriverIDBD, QString::fromUtf8(C.DriverID));
@@ -103,7 +117,9 @@ TEST_F(ConectarTest, BadConfigurationIsReportedInsideTheSettingsMessage) {
         {"kind not a number", {}, {{"CAMPO_03", "zero"}}, "'zero' não é um valor inteiro válido."},
         {"kind empty", {}, {{"CAMPO_03", ""}}, "'' não é um valor inteiro válido."},
         {"not XML", "isto não é XML", {}, "não é um arquivo de configuração válido"},
-        {"missing field", "<DATAPACKET><ROWDATA><ROW CAMPO_03=\"\xC2\x97\"/></ROWDATA></DATAPACKET>", {},
+        {"missing field",
+         "<DATAPACKET><ROWDATA><ROW CAMPO_03=\"\xC2\x97\"/></ROWDATA></DATAPACKET>",
+         {},
          "Campo CAMPO_01 não encontrado"},
     };
     for (const auto& C : Casos) {
@@ -131,7 +147,9 @@ TEST_F(ConectarTest, ConnectionFailuresAreReportedInsideTheDatabaseMessage) {
         QMap<QString, QString> Ajustes;
         const char* Erro;
     } Casos[] = {
-        {"Oracle without its driver", {{"CAMPO_03", "3"}}, "O driver de acesso ao banco de dados Oracle (QOCI)"},
+        {"Oracle without its driver",
+         {{"CAMPO_03", "3"}},
+         "O driver de acesso ao banco de dados Oracle (QOCI)"},
         {"missing database file", {{"CAMPO_05", "/nao/existe/ERP.FDB"}}, "/nao/existe/ERP.FDB"},
     };
     for (const auto& C : Casos) {
@@ -194,8 +212,9 @@ TEST_F(ConectarTest, FechaConexoesClosesTheMainConnectionUntilItsNextUse) {
 TEST_F(ConectarTest, CountQueryKeepsTheMacrosAndParametersOfItsQuery) {
     GravaSconf();
     TDMDados::Conectar();
-    TQuery Q(TDMDados::CnxGestao(), QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA\n"
-                                                   "WHERE COD_LOJA &COD_LOJA AND COD_EMPRESA_QUORVANTA = :EMP"));
+    TQuery Q(TDMDados::CnxGestao(),
+             QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA\n"
+                            "WHERE COD_LOJA &COD_LOJA AND COD_EMPRESA_QUORVANTA = :EMP"));
     Q.SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = 2"));
     Q.SetParam(QStringLiteral("EMP"), 10);
 
@@ -207,13 +226,15 @@ TEST_F(ConectarTest, CountQueryKeepsTheMacrosAndParametersOfItsQuery) {
     EXPECT_FALSE(Contagem->Ativa());
     EXPECT_EQ(TDMDados::GetFieldTotal(*Contagem, QStringLiteral("NUM_TOTAL")), 1);
 
-    TQuery Vazia(TDMDados::CnxGestao(), QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA < 0"));
+    TQuery Vazia(TDMDados::CnxGestao(),
+                 QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA < 0"));
     EXPECT_EQ(TDMDados::GetFieldTotal(Vazia, QStringLiteral("COD_LOJA")), 0);
 }
 
 TEST(DMDados, SendMethodTexts) {
     EXPECT_EQ(TDMDados::GetMetodoEnvioString(TMetodosEnvio::tmtManual), QStringLiteral("manual"));
-    EXPECT_EQ(TDMDados::GetMetodoEnvioString(TMetodosEnvio::tmtAutomatico), QStringLiteral("automático"));
+    EXPECT_EQ(TDMDados::GetMetodoEnvioString(TMetodosEnvio::tmtAutomatico),
+              QStringLiteral("automático"));
     EXPECT_EQ(TDMDados::GetMetodoEnvioString(TMetodosEnvio::tmtRequisitadoERP),
               QStringLiteral("requisitado pelo ERP"));
 }

@@ -45,9 +45,11 @@ TEST(Dialeto, EachFragmentHasItsTextForEachKind) {
 TEST(Dialeto, FirebirdFragmentsRunOnFirebird) {
     TBancoTeste Banco;
     Banco.Executa({
-        "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, DTA_SAIDA, "
+        "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, "
+        "DTA_SAIDA, "
         "TIM_HORA) VALUES (1, 1, 1, 1, '2024-05-02', '08:05:09')",
-        "INSERT INTO TAB_QUORVANTA_ENVIO (COD_LOJA, DTA_ENVIO, FLG_CONCLUIDO) VALUES (1, '2024-04-30', 'N')",
+        "INSERT INTO TAB_QUORVANTA_ENVIO (COD_LOJA, DTA_ENVIO, FLG_CONCLUIDO) VALUES (1, "
+        "'2024-04-30', 'N')",
     });
     auto Valor = [&](const QString& Sql) {
         TQuery Q(Banco.Cnx(), Sql);
@@ -56,15 +58,18 @@ TEST(Dialeto, FirebirdFragmentsRunOnFirebird) {
     };
     auto F = [](TFragmentoSQL Fragmento) { return TDialeto::Firebird(Fragmento); };
 
-    EXPECT_FALSE(Valor("SELECT " + F(TFragmentoSQL::DataHoraAtual) + " V FROM RDB$DATABASE").isEmpty());
+    EXPECT_FALSE(
+        Valor("SELECT " + F(TFragmentoSQL::DataHoraAtual) + " V FROM RDB$DATABASE").isEmpty());
     EXPECT_EQ(Valor("SELECT (" + F(TFragmentoSQL::DataAtual) + ") - (" + F(TFragmentoSQL::Ontem) +
                     ") V FROM RDB$DATABASE"),
               QStringLiteral("1"));
-    EXPECT_EQ(Valor("SELECT " + F(TFragmentoSQL::Maior) + "(3, 7, 5) V FROM RDB$DATABASE"), QStringLiteral("7"));
+    EXPECT_EQ(Valor("SELECT " + F(TFragmentoSQL::Maior) + "(3, 7, 5) V FROM RDB$DATABASE"),
+              QStringLiteral("7"));
     EXPECT_EQ(Valor("SELECT " + F(TFragmentoSQL::HoraVenda) + " V FROM TAB_PRODUTO_PDV"),
               QStringLiteral("08:05:09"));
-    EXPECT_EQ(Valor("SELECT " + F(TFragmentoSQL::DataEnvioPendente) + " V FROM TAB_QUORVANTA_ENVIO"),
-              QStringLiteral("30/04/2024"));
+    EXPECT_EQ(
+        Valor("SELECT " + F(TFragmentoSQL::DataEnvioPendente) + " V FROM TAB_QUORVANTA_ENVIO"),
+        QStringLiteral("30/04/2024"));
     EXPECT_EQ(Valor("SELECT CAST(41.6" + F(TFragmentoSQL::FimCastInteiro) + " V FROM RDB$DATABASE"),
               QStringLiteral("42"));
     Banco.Executa("CREATE TABLE TAB_TESTE_TIPO (A " + F(TFragmentoSQL::TipoInteiroTabela) + ")");

@@ -47,10 +47,10 @@ protected:
 const QList<TLojaTeste> KLojas = {
     {.CodLoja = 1, .Empresa = 10, .LojaQuorvanta = 3},
     {.CodLoja = 2, .Empresa = 10, .LojaQuorvanta = 5},
-    {.CodLoja = 3, .Empresa = {}, .LojaQuorvanta = 9},                      // takes no part
-    {.CodLoja = 4, .Empresa = 0, .LojaQuorvanta = 9},                       // takes no part
-    {.CodLoja = 5, .Empresa = 10, .LojaQuorvanta = 7, .Desativada = "S"},   // deactivated
-    {.CodLoja = 6, .Empresa = 20, .LojaQuorvanta = 1, .Desativada = "S"},   // company all deactivated
+    {.CodLoja = 3, .Empresa = {}, .LojaQuorvanta = 9},                    // takes no part
+    {.CodLoja = 4, .Empresa = 0, .LojaQuorvanta = 9},                     // takes no part
+    {.CodLoja = 5, .Empresa = 10, .LojaQuorvanta = 7, .Desativada = "S"}, // deactivated
+    {.CodLoja = 6, .Empresa = 20, .LojaQuorvanta = 1, .Desativada = "S"}, // company all deactivated
     {.CodLoja = 7, .Empresa = 30, .LojaQuorvanta = 2},
 };
 
@@ -73,16 +73,18 @@ TEST_F(LojasTest, ListsHoldTheActiveParticipatingStoresByCompany) {
 }
 
 TEST_F(LojasTest, NoParticipatingStoreStopsWithTheErpMessage) {
-    Prepara({{.CodLoja = 3, .Empresa = {}}, {.CodLoja = 4, .Empresa = 0},
+    Prepara({{.CodLoja = 3, .Empresa = {}},
+             {.CodLoja = 4, .Empresa = 0},
              {.CodLoja = 5, .Empresa = 10, .Desativada = "S"}});
     try {
         TListaLojas::Definir();
         ADD_FAILURE() << "no exception";
     } catch (const TExcecao& E) {
         EXPECT_EQ(E.Mensagem(),
-                  QStringLiteral("Nenhuma loja possui as parametrizações necessárias para efetuar essa "
-                                 "integração.\r\n\r\nVerifique essas parametrizações na aba INTEGRAÇÃO em "
-                                 "REGRAS DE NEGÓCIOS(LOJA) no ikelmaro E.R.P. com o usuário BRASTELVIN!"));
+                  QStringLiteral(
+                      "Nenhuma loja possui as parametrizações necessárias para efetuar essa "
+                      "integração.\r\n\r\nVerifique essas parametrizações na aba INTEGRAÇÃO em "
+                      "REGRAS DE NEGÓCIOS(LOJA) no ikelmaro E.R.P. com o usuário BRASTELVIN!"));
     }
     EXPECT_TRUE(TListaLojas::Lojas().isEmpty());
     EXPECT_TRUE(TListaLojas::Empresas().isEmpty());
@@ -102,7 +104,9 @@ TEST_F(LojasTest, StoreAddressEndsInASlashAndCredentialsGoToTheAuthenticator) {
     };
     QList<TLojaTeste> Lojas;
     for (int I = 0; I < int(std::size(Casos)); ++I)
-        Lojas << TLojaTeste{.CodLoja = I + 1, .Empresa = 10, .LojaQuorvanta = I + 1,
+        Lojas << TLojaTeste{.CodLoja = I + 1,
+                            .Empresa = 10,
+                            .LojaQuorvanta = I + 1,
                             .Url = QString::fromUtf8(Casos[I].Url),
                             .Usuario = QStringLiteral(" usuario%1 ").arg(I + 1),
                             .Senha = QStringLiteral("senha %1").arg(I + 1)};
@@ -112,7 +116,8 @@ TEST_F(LojasTest, StoreAddressEndsInASlashAndCredentialsGoToTheAuthenticator) {
         EXPECT_EQ(TDadosServidor::Url(), QString::fromUtf8(Casos[I].Esperada)) << Casos[I].Url;
         EXPECT_EQ(TDadosServidor::Usuario(), QStringLiteral(" usuario%1 ").arg(I + 1));
         EXPECT_EQ(HautPrincipal().Credenciais(),
-                  std::make_pair(QStringLiteral(" usuario%1 ").arg(I + 1), QStringLiteral("senha %1").arg(I + 1)));
+                  std::make_pair(QStringLiteral(" usuario%1 ").arg(I + 1),
+                                 QStringLiteral("senha %1").arg(I + 1)));
     }
 }
 
@@ -146,11 +151,11 @@ TEST_F(LojasTest, HeadStoreIsTheLowestServiceCodeOfTheCompanyWhenActive) {
         const char* Filtro;
         QList<int> Matrizes;
     } Casos[] = {
-        {" = 2", {11}},               // store 2's company is headed by store 11
-        {" IN (1, 2, 7)", {7, 11}},   // one head per company
-        {" = 9", {}},                 // company 40's head (store 8) is deactivated
-        {" = 3", {}},                 // store without company
-        {" IN (6)", {}},              // company 20 has only a deactivated store
+        {" = 2", {11}},             // store 2's company is headed by store 11
+        {" IN (1, 2, 7)", {7, 11}}, // one head per company
+        {" = 9", {}},               // company 40's head (store 8) is deactivated
+        {" = 3", {}},               // store without company
+        {" IN (6)", {}},            // company 20 has only a deactivated store
     };
     TQuery& Q = TDMDados::FQryLojasEmpresa();
     EXPECT_EQ(Q.Macro(QStringLiteral("COD_LOJA")), QStringLiteral(" = 1"));

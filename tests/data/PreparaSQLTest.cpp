@@ -19,7 +19,8 @@ struct TComando {
 
 QList<TComando> Comandos() {
     const QMap<QString, QString> UmaLoja{{QStringLiteral("COD_LOJA"), QStringLiteral(" = 1")}};
-    const QMap<QString, QString> VariasLojas{{QStringLiteral("COD_LOJA"), QStringLiteral(" IN (1, 2)")}};
+    const QMap<QString, QString> VariasLojas{
+        {QStringLiteral("COD_LOJA"), QStringLiteral(" IN (1, 2)")}};
     QList<TComando> Lista{
         {"FQryLojas", TDMDados::KSqlLojas, {}},
         {"FQryLojasEmpresa", TDMDados::KSqlLojasEmpresa, UmaLoja},
@@ -32,7 +33,8 @@ QList<TComando> Comandos() {
     for (const TComando& C : QList<TComando>(Lista)) {
         TComando Contagem = C;
         Contagem.Nome = "GetQryCount";
-        Contagem.Sql = QStringLiteral("SELECT COUNT(*) NUM_TOTAL FROM ( \n") + C.Sql + QStringLiteral("\n) T ");
+        Contagem.Sql = QStringLiteral("SELECT COUNT(*) NUM_TOTAL FROM ( \n") + C.Sql +
+                       QStringLiteral("\n) T ");
         Lista << Contagem;
     }
     return Lista;

@@ -33,10 +33,11 @@ QList<qint64> Coluna(const TQuery& Q, const QString& Campo) {
 TEST(Query, MacrosBlocksAndARepeatedParameterReachTheDatabase) {
     TBancoTeste Banco;
     TresLojas(Banco);
-    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA\n"
-                                         "WHERE COD_LOJA &COD_LOJA\n"
-                                         "{IF &FILTRO}AND (COD_LOJA = :LOJA OR COD_LOJA_QUORVANTA = :LOJA){FI}\n"
-                                         "ORDER BY {IF FIREBIRD}1 DESC{FI}{IF ORACLE}1 ASC{FI}"));
+    TQuery Q(Banco.Cnx(),
+             QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA\n"
+                            "WHERE COD_LOJA &COD_LOJA\n"
+                            "{IF &FILTRO}AND (COD_LOJA = :LOJA OR COD_LOJA_QUORVANTA = :LOJA){FI}\n"
+                            "ORDER BY {IF FIREBIRD}1 DESC{FI}{IF ORACLE}1 ASC{FI}"));
     Q.SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" IN (1, 2, 3)"));
     Q.Open();
     EXPECT_EQ(Coluna(Q, QStringLiteral("COD_LOJA")), (QList<qint64>{3, 2, 1}));
@@ -54,12 +55,14 @@ TEST(Query, QuotedMacrosKeepOutsideDataFromBecomingSql) {
     TresLojas(Banco);
     TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA "
                                          "WHERE DES_URL_QUORVANTA IN (&URLS) ORDER BY 1"));
-    Q.SetMacroTextos(QStringLiteral("URLS"), {QStringLiteral("http://b/"), QStringLiteral("x') OR ('1'='1")});
+    Q.SetMacroTextos(QStringLiteral("URLS"),
+                     {QStringLiteral("http://b/"), QStringLiteral("x') OR ('1'='1")});
     Q.Open();
     EXPECT_EQ(Coluna(Q, QStringLiteral("COD_LOJA")), (QList<qint64>{2}));
 
     Q.Close();
-    Q.SetSQL(QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA WHERE DES_URL_QUORVANTA = &URL"));
+    Q.SetSQL(
+        QStringLiteral("SELECT COD_LOJA FROM TAB_PARAMETRO_LOJA WHERE DES_URL_QUORVANTA = &URL"));
     Q.SetMacroTexto(QStringLiteral("URL"), QStringLiteral("' OR ''='"));
     Q.Open();
     EXPECT_TRUE(Q.Vazia());
@@ -68,19 +71,23 @@ TEST(Query, QuotedMacrosKeepOutsideDataFromBecomingSql) {
 TEST(Query, NumbersComeAsExactDecimalTextAndOtherTypesAsText) {
     TBancoTeste Banco;
     Banco.Executa({
-        "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, DTA_SAIDA, TIM_HORA, "
+        "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, "
+        "DTA_SAIDA, TIM_HORA, "
         "VAL_TOTAL_PRODUTO, VAL_PRECO_VENDA, QTD_TOTAL_PRODUTO) "
         "VALUES (1, 1, 1, 10, '2024-05-02', '08:05:09', 999999999999.999, 1234567890123.45, 0.1)",
-        "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, DTA_SAIDA, "
+        "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, "
+        "DTA_SAIDA, "
         "VAL_TOTAL_PRODUTO, VAL_PRECO_VENDA, QTD_TOTAL_PRODUTO) "
         "VALUES (2, 1, 1, 10, '2024-05-02', -0.005, 2.5, NULL)",
-        "INSERT INTO TAB_QUORVANTA_FECH_PDV (NUM_PDV, COD_LOJA, DTA_SAIDA, DES_JSON_ENVIO, DTA_ENVIO, "
+        "INSERT INTO TAB_QUORVANTA_FECH_PDV (NUM_PDV, COD_LOJA, DTA_SAIDA, DES_JSON_ENVIO, "
+        "DTA_ENVIO, "
         "DTA_CADASTRO) VALUES (1, 1, '2024-05-02', '{\"descripción\":\"ação\"}', "
         "'2024-05-03 14:30:05', '2024-05-03 00:00:00')",
     });
-    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT VAL_TOTAL_PRODUTO, VAL_PRECO_VENDA, QTD_TOTAL_PRODUTO, "
-                                         "ROUND(VAL_TOTAL_PRODUTO * 2, 2) DOBRO, DTA_SAIDA, TIM_HORA "
-                                         "FROM TAB_PRODUTO_PDV ORDER BY NUM_REGISTRO"));
+    TQuery Q(Banco.Cnx(),
+             QStringLiteral("SELECT VAL_TOTAL_PRODUTO, VAL_PRECO_VENDA, QTD_TOTAL_PRODUTO, "
+                            "ROUND(VAL_TOTAL_PRODUTO * 2, 2) DOBRO, DTA_SAIDA, TIM_HORA "
+                            "FROM TAB_PRODUTO_PDV ORDER BY NUM_REGISTRO"));
     Q.Open();
     ASSERT_EQ(Q.RecordCount(), 2);
     EXPECT_EQ(Q.Texto(0, QStringLiteral("VAL_TOTAL_PRODUTO")), QStringLiteral("999999999999.999"));
@@ -99,17 +106,21 @@ TEST(Query, NumbersComeAsExactDecimalTextAndOtherTypesAsText) {
     EXPECT_THROW(Q.Inteiro(0, QStringLiteral("VAL_TOTAL_PRODUTO")), EConversao);
     EXPECT_THROW(Q.Decimal(0, QStringLiteral("DTA_SAIDA")), EConversao);
 
-    TQuery Json(Banco.Cnx(), QStringLiteral("SELECT DES_JSON_ENVIO, DTA_ENVIO, DTA_CADASTRO FROM TAB_QUORVANTA_FECH_PDV"));
+    TQuery Json(Banco.Cnx(),
+                QStringLiteral(
+                    "SELECT DES_JSON_ENVIO, DTA_ENVIO, DTA_CADASTRO FROM TAB_QUORVANTA_FECH_PDV"));
     Json.Open();
-    EXPECT_EQ(Json.Texto(0, QStringLiteral("DES_JSON_ENVIO")), QStringLiteral("{\"descripción\":\"ação\"}"));
+    EXPECT_EQ(Json.Texto(0, QStringLiteral("DES_JSON_ENVIO")),
+              QStringLiteral("{\"descripción\":\"ação\"}"));
     EXPECT_EQ(Json.Texto(0, QStringLiteral("DTA_ENVIO")), QStringLiteral("03/05/2024 14:30:05"));
     EXPECT_EQ(Json.Texto(0, QStringLiteral("DTA_CADASTRO")), QStringLiteral("03/05/2024"));
 }
 
 TEST(Query, DecimalParametersAreStoredExactly) {
     TBancoTeste Banco;
-    TQuery Ins(Banco.Cnx(), QStringLiteral("INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, VAL_VENDA) "
-                                           "VALUES (:COD_PRODUTO, :COD_LOJA, :VAL_VENDA)"));
+    TQuery Ins(Banco.Cnx(),
+               QStringLiteral("INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, VAL_VENDA) "
+                              "VALUES (:COD_PRODUTO, :COD_LOJA, :VAL_VENDA)"));
     const QStringList Valores{"0.10", "19.99", "-3.05", "9999999999999.99"};
     for (int I = 0; I < Valores.size(); ++I) {
         Ins.SetParam(QStringLiteral("COD_PRODUTO"), QString::number(I));
@@ -117,7 +128,8 @@ TEST(Query, DecimalParametersAreStoredExactly) {
         Ins.SetParam(QStringLiteral("VAL_VENDA"), Valores[I]);
         EXPECT_EQ(Ins.Execute(), 1);
     }
-    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT VAL_VENDA FROM TAB_PRODUTO_LOJA ORDER BY COD_PRODUTO"));
+    TQuery Q(Banco.Cnx(),
+             QStringLiteral("SELECT VAL_VENDA FROM TAB_PRODUTO_LOJA ORDER BY COD_PRODUTO"));
     Q.Open();
     for (int I = 0; I < Valores.size(); ++I)
         EXPECT_EQ(Q.Texto(I, QStringLiteral("VAL_VENDA")), Valores[I]);
@@ -126,7 +138,8 @@ TEST(Query, DecimalParametersAreStoredExactly) {
 TEST(Query, StatementsCommitOnTheirOwn) {
     TBancoTeste Banco;
     TConexao Outra(QStringLiteral("Outra"), Banco.Params());
-    TQuery Ins(Outra, QStringLiteral("INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
+    TQuery Ins(Outra, QStringLiteral(
+                          "INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
     Ins.SetParam(QStringLiteral("COD"), 42);
     Ins.Execute();
 
@@ -182,7 +195,8 @@ TEST(Query, FiveThreadsReadTheSameFetchedRowsAtOnce) {
             for (int Volta = 0; Volta < 20; ++Volta)
                 for (int Idx = 0; Idx < Q.RecordCount(); ++Idx) {
                     const qint64 N = Q.Inteiro(Idx, QStringLiteral("NUM_REGISTRO"));
-                    if (Q.Texto(Idx, QStringLiteral("VAL_TOTAL_PRODUTO")) != QStringLiteral("%1.250").arg(N))
+                    if (Q.Texto(Idx, QStringLiteral("VAL_TOTAL_PRODUTO")) !=
+                        QStringLiteral("%1.250").arg(N))
                         ++Erros;
                     if (Volta == 0)
                         Somas[size_t(T)] += N;
@@ -198,7 +212,9 @@ TEST(Query, FiveThreadsReadTheSameFetchedRowsAtOnce) {
 TEST(Query, CursorModeReadsOneRowAtATime) {
     TBancoTeste Banco;
     TresLojas(Banco);
-    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA, DES_URL_QUORVANTA FROM TAB_PARAMETRO_LOJA ORDER BY 1"));
+    TQuery Q(
+        Banco.Cnx(),
+        QStringLiteral("SELECT COD_LOJA, DES_URL_QUORVANTA FROM TAB_PARAMETRO_LOJA ORDER BY 1"));
     Q.AbrirCursor();
     QStringList Lidas;
     while (Q.Proximo())

@@ -17,7 +17,8 @@ TEST(TextoSQL, MacrosAndConditionalBlocks) {
         {"A &NAO_DEFINIDA B", KTipoBDFirebird, "A  B"},
         {"A{IF &COD_LOJA} AND X{FI} B", KTipoBDFirebird, "A AND X B"},
         {"A{IF &VAZIA} AND X{FI}{IF &NAO_DEFINIDA} AND Y{FI} B", KTipoBDFirebird, "A B"},
-        {"FROM {IF ORACLE}DUAL{FI}{IF FIREBIRD}RDB$DATABASE{FI}", KTipoBDFirebird, "FROM RDB$DATABASE"},
+        {"FROM {IF ORACLE}DUAL{FI}{IF FIREBIRD}RDB$DATABASE{FI}", KTipoBDFirebird,
+         "FROM RDB$DATABASE"},
         {"FROM {IF ORACLE}DUAL{FI}{IF FIREBIRD}RDB$DATABASE{FI}", KTipoBDOracle, "FROM DUAL"},
         {"FROM {IF ORACLE}DUAL{FI}{IF FIREBIRD}RDB$DATABASE{FI}", 1, "FROM "},
         {"{IF &COD_LOJA}a{IF ORACLE}b{FI}c{FI}d", KTipoBDFirebird, "acd"},
@@ -25,11 +26,13 @@ TEST(TextoSQL, MacrosAndConditionalBlocks) {
         // Quoted text is data, not a macro or a block.
         {"SELECT 'A&COD_LOJA {IF ORACLE}' || \"X&Y\" FROM T", KTipoBDFirebird,
          "SELECT 'A&COD_LOJA {IF ORACLE}' || \"X&Y\" FROM T"},
-        {"SELECT 'it''s &COD_LOJA' &COD_LOJA", KTipoBDFirebird, "SELECT 'it''s &COD_LOJA'  IN (1, 2)"},
+        {"SELECT 'it''s &COD_LOJA' &COD_LOJA", KTipoBDFirebird,
+         "SELECT 'it''s &COD_LOJA'  IN (1, 2)"},
         {"A & B &1", KTipoBDFirebird, "A & B &1"},
     };
     for (const auto& C : Casos)
-        EXPECT_EQ(ExpandeSQL(QString::fromUtf8(C.Sql), Macros, C.TipoBD), QString::fromUtf8(C.Esperado))
+        EXPECT_EQ(ExpandeSQL(QString::fromUtf8(C.Sql), Macros, C.TipoBD),
+                  QString::fromUtf8(C.Esperado))
             << C.Sql;
 }
 
@@ -42,8 +45,9 @@ TEST(TextoSQL, NamedParametersBecomePositionalInOrderOfAppearance) {
     const TSQLPosicional R = ParametrosPosicionais(QStringLiteral(
         "SELECT ':NAO', \"A:B\" FROM T WHERE A = :cod_loja AND B BETWEEN :DTA_INICIO AND :DTA_FIM "
         "AND C = :COD_LOJA AND D::INTEGER = 1 AND E=:X1"));
-    EXPECT_EQ(R.Texto, QStringLiteral("SELECT ':NAO', \"A:B\" FROM T WHERE A = ? AND B BETWEEN ? AND ? "
-                                      "AND C = ? AND D::INTEGER = 1 AND E=?"));
+    EXPECT_EQ(R.Texto,
+              QStringLiteral("SELECT ':NAO', \"A:B\" FROM T WHERE A = ? AND B BETWEEN ? AND ? "
+                             "AND C = ? AND D::INTEGER = 1 AND E=?"));
     EXPECT_EQ(R.Parametros, (QStringList{"COD_LOJA", "DTA_INICIO", "DTA_FIM", "COD_LOJA", "X1"}));
 }
 
