@@ -61,7 +61,7 @@ void TConexao::Abrir() {
     if (Db.isOpen())
         return;
     if (!Db.open())
-        throw TExcecao(Db.lastError().text());
+        throw EBancoDados(Db.lastError().text());
 }
 
 void TConexao::Fechar() {
@@ -86,5 +86,5 @@ QSqlDatabase TConexao::Banco() {
 void TConexao::Executa(const QString& Sql) {
     QSqlQuery Comando(Banco());
     if (!Comando.exec(Sql))
-        throw TExcecao(Comando.lastError().text());
+        throw EBancoDados(Comando.lastError().text());
 }

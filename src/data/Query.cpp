@@ -116,7 +116,7 @@ std::unique_ptr<QSqlQuery> TQuery::Executa(bool ComLinhas) {
     Consulta->setForwardOnly(true);
     Consulta->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!Consulta->prepare(Sql.Texto))
-        throw TExcecao(Consulta->lastError().text());
+        throw EBancoDados(Consulta->lastError().text());
     for (const QString& Nome : Sql.Parametros) {
         const auto It = FParams.constFind(Nome);
         if (It == FParams.constEnd())
@@ -124,7 +124,7 @@ std::unique_ptr<QSqlQuery> TQuery::Executa(bool ComLinhas) {
         Consulta->addBindValue(*It);
     }
     if (!Consulta->exec())
-        throw TExcecao(Consulta->lastError().text());
+        throw EBancoDados(Consulta->lastError().text());
     if (ComLinhas)
         DescreveColunas(Consulta->record());
     return Consulta;
@@ -134,7 +134,7 @@ void TQuery::Preparar() {
     const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
     QSqlQuery Consulta(FConexao->Banco());
     if (!Consulta.prepare(Sql.Texto))
-        throw TExcecao(Consulta.lastError().text());
+        throw EBancoDados(Consulta.lastError().text());
 }
 
 void TQuery::DescreveColunas(const QSqlRecord& Registro) {
@@ -179,7 +179,7 @@ void TQuery::Open() {
     while (Consulta->next())
         Linhas.push_back(LeLinha(*Consulta));
     if (Consulta->lastError().isValid())
-        throw TExcecao(Consulta->lastError().text());
+        throw EBancoDados(Consulta->lastError().text());
     Consulta->finish();
     FLinhas = std::move(Linhas);
     FAtiva = true;
@@ -285,7 +285,7 @@ bool TQuery::Proximo() {
         const QSqlError Erro = FCursor->lastError();
         FCursor.reset();
         if (Erro.isValid())
-            throw TExcecao(Erro.text());
+            throw EBancoDados(Erro.text());
         return false;
     }
     FLinhaAtual = LeLinha(*FCursor);

@@ -22,6 +22,13 @@ public:
     using TExcecao::TExcecao;
 };
 
+// An error reported by the database layer (driver or server), as opposed to an
+// error of the program's own checks; the engine treats a lost connection apart.
+class EBancoDados : public TExcecao {
+public:
+    using TExcecao::TExcecao;
+};
+
 // Message of any exception, for logs and wrapped errors.
 inline QString MensagemDe(const std::exception& E) {
     if (const auto* K = dynamic_cast<const TExcecao*>(&E))
