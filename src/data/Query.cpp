@@ -150,6 +150,14 @@ void TQuery::DescreveColunas(const QSqlRecord& Registro) {
         Coluna.Escala = Campo.precision();
         Coluna.Decimal = FConexao->TipoBD() == KTipoBDFirebird &&
                          Campo.metaType().id() == QMetaType::Double && Coluna.Escala > 0;
+        // Fixed-length text comes padded with blanks up to the column's size in bytes
+        // ("S   " for a CHAR(1) in UTF-8); flags are compared without them.
+        constexpr int KCharFirebird = 452;
+        constexpr int KCharOracle = 96;
+        // Firebird marks a nullable column by the type's lowest bit.
+        const int Tipo = FConexao->TipoBD() == KTipoBDFirebird ? (Campo.typeID() & ~1) : Campo.typeID();
+        Coluna.Fixo = Campo.metaType().id() == QMetaType::QString &&
+                      Tipo == (FConexao->TipoBD() == KTipoBDFirebird ? KCharFirebird : KCharOracle);
         if (!FIndices.contains(Coluna.Nome))
             FIndices.insert(Coluna.Nome, I);
         FColunas.push_back(Coluna);
@@ -165,6 +173,13 @@ QList<QVariant> TQuery::LeLinha(const QSqlQuery& Consulta) const {
             Valor = Valor.isNull()
                         ? QVariant(QMetaType(QMetaType::QString))
                         : QVariant(TextoDecimalDe(Valor.toDouble(), FColunas[size_t(I)].Escala));
+        } else if (FColunas[size_t(I)].Fixo && !Valor.isNull()) {
+            QString Texto = Valor.toString();
+            qsizetype Fim = Texto.size();
+            while (Fim > 0 && Texto[Fim - 1] == u' ')
+                --Fim;
+            Texto.truncate(Fim);
+            Valor = Texto;
         }
         Linha << Valor;
     }

@@ -90,6 +90,7 @@ private:
         QString Nome;
         int Escala = 0;
         bool Decimal = false;
+        bool Fixo = false; // CHAR(n): the driver pads it, the program reads it trimmed
     };
 
     std::unique_ptr<QSqlQuery> Executa(bool ComLinhas);

@@ -224,3 +224,19 @@ TEST(Query, CursorModeReadsOneRowAtATime) {
     EXPECT_FALSE(Q.Proximo());
     EXPECT_THROW(Q.TextoAtual(QStringLiteral("COD_LOJA")), TExcecao);
 }
+
+TEST(Query, FixedLengthTextIsReadWithoutItsPadding) {
+    TBancoTeste Banco;
+    Banco.Executa(QStringList{
+        QStringLiteral("CREATE TABLE T_FLAGS (ID INTEGER, F CHAR(1) NOT NULL, G CHAR(3), V VARCHAR(5))"),
+        QStringLiteral("INSERT INTO T_FLAGS VALUES (1, 'S', 'ab', ' x ')"),
+        QStringLiteral("INSERT INTO T_FLAGS VALUES (2, 'N', NULL, NULL)"),
+    });
+    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT F, G, V FROM T_FLAGS ORDER BY ID"));
+    Q.Open();
+    EXPECT_EQ(Q.Texto(0, "F"), QStringLiteral("S"));
+    EXPECT_EQ(Q.Texto(0, "G"), QStringLiteral("ab"));
+    EXPECT_EQ(Q.Texto(0, "V"), QStringLiteral(" x ")); // variable text keeps its blanks
+    EXPECT_EQ(Q.Texto(1, "F"), QStringLiteral("N"));
+    EXPECT_TRUE(Q.Nulo(1, "G"));
+}
