@@ -1,0 +1,240 @@
+#include "RestRequest.h"
+
+#include "ErroRest.h"
+#include "RestClient.h"
+#include "RestResponse.h"
+#include "util/Excecao.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace {
+
+// libcurl wants its global set-up once per process, before any handle.
+void IniciaCurl() {
+    static const bool Iniciado = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)Iniciado;
+}
+
+size_t Recebe(char* Dados, size_t Tamanho, size_t Quantidade, void* Destino) {
+    static_cast<QByteArray*>(Destino)->append(Dados, static_cast<qsizetype>(Tamanho * Quantidade));
+    return Tamanho * Quantidade;
+}
+
+const QRegularExpression& ExpressaoSegmento() {
+    static const QRegularExpression Expressao(QStringLiteral(R"(\{([A-Za-z0-9_]+)\})"));
+    return Expressao;
+}
+
+QString MensagemTransporte(CURLcode Codigo, const QString& Url, const char* Detalhe) {
+    const QString Texto = QString::fromUtf8(*Detalhe ? Detalhe : curl_easy_strerror(Codigo));
+    switch (Codigo) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Tempo limite excedido ao aguardar o serviço Quorvanta em %1 (%2).")
+            .arg(Url, Texto);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Não foi possível conectar ao serviço Quorvanta em %1 (%2).")
+            .arg(Url, Texto);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Não foi possível localizar o servidor do serviço Quorvanta em %1 (%2).")
+            .arg(Url, Texto);
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("A conexão com o serviço Quorvanta em %1 foi interrompida (%2).")
+            .arg(Url, Texto);
+    default:
+        return QStringLiteral("Falha na comunicação com o serviço Quorvanta em %1 (%2).")
+            .arg(Url, Texto);
+    }
+}
+
+} // namespace
+
+bool ERestTransporte::TempoEsgotado() const noexcept {
+    return FCodigoCurl == CURLE_OPERATION_TIMEDOUT;
+}
+
+TRestRequest::TRestRequest(TRestClient* Cliente)
+    : FCliente(Cliente ? Cliente : &RcliPrincipal()) {}
+
+TRestRequest::~TRestRequest() {
+    if (FCurl)
+        curl_easy_cleanup(static_cast<CURL*>(FCurl));
+    curl_slist_free_all(FCabecalhos);
+}
+
+void TRestRequest::SetUrlSegment(const QString& Nome, const QString& Valor) {
+    FSegmentos.insert(Nome, Valor);
+}
+
+void TRestRequest::ClearBody() {
+    FCorpo.clear();
+    FContentType.clear();
+}
+
+void TRestRequest::AddBody(const QString& Texto, const QString& ContentType) {
+    FCorpo.append(Texto.toUtf8());
+    FContentType = ContentType;
+}
+
+TRestResponse& TRestRequest::Resposta() {
+    if (FResposta)
+        return *FResposta;
+    if (!FRespostaPropria)
+        FRespostaPropria = std::make_unique<TRestResponse>();
+    return *FRespostaPropria;
+}
+
+QString TRestRequest::PreencheSegmentos(const QString& Resource,
+                                        const QMap<QString, QString>& Segmentos, bool Estrito) {
+    QString Resultado;
+    qsizetype Fim = 0;
+    auto Iterador = ExpressaoSegmento().globalMatch(Resource);
+    while (Iterador.hasNext()) {
+        const auto Achado = Iterador.next();
+        Resultado += QStringView(Resource).mid(Fim, Achado.capturedStart() - Fim);
+        const QString Nome = Achado.captured(1);
+        const auto Segmento = Segmentos.constFind(Nome);
+        if (Segmento != Segmentos.cend())
+            Resultado += QString::fromLatin1(QUrl::toPercentEncoding(*Segmento));
+        else if (Estrito)
+            throw TExcecao(QStringLiteral("O parâmetro de URL \"%1\" do recurso \"%2\" não foi informado.")
+                               .arg(Nome, Resource));
+        else
+            Resultado += Achado.captured(0);
+        Fim = Achado.capturedEnd();
+    }
+    Resultado += QStringView(Resource).mid(Fim);
+    return Resultado;
+}
+
+QString TRestRequest::JuntaEndereco(const QString& Base, const QString& Recurso) {
+    QString Inicio = Base;
+    while (Inicio.endsWith(u'/'))
+        Inicio.chop(1);
+    QString Resto = Recurso;
+    while (Resto.startsWith(u'/'))
+        Resto.remove(0, 1);
+    if (Resto.isEmpty())
+        return Inicio;
+    return Inicio + u'/' + Resto;
+}
+
+QString TRestRequest::SemCredenciais(const QString& Url) {
+    const qsizetype Esquema = Url.indexOf(QStringLiteral("://"));
+    const qsizetype InicioAutoridade = Esquema < 0 ? 0 : Esquema + 3;
+    qsizetype FimAutoridade = Url.indexOf(u'/', InicioAutoridade);
+    if (FimAutoridade < 0)
+        FimAutoridade = Url.size();
+    const qsizetype Arroba = Url.lastIndexOf(u'@', FimAutoridade - 1);
+    if (Arroba < InicioAutoridade)
+        return Url;
+    return Url.left(InicioAutoridade) + Url.mid(Arroba + 1);
+}
+
+QString TRestRequest::GetFullRequestURL() const {
+    return JuntaEndereco(FCliente->BaseURL(), PreencheSegmentos(FResource, FSegmentos, false));
+}
+
+void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
+    IniciaCurl();
+    if (!FCurl)
+        FCurl = curl_easy_init();
+    if (!FCurl)
+        throw TExcecao(QStringLiteral("Não foi possível criar a conexão HTTP."));
+    CURL* Curl = static_cast<CURL*>(FCurl);
+    // A reset keeps the handle's open connections: only the options start afresh.
+    curl_easy_reset(Curl);
+    curl_slist_free_all(FCabecalhos);
+    FCabecalhos = nullptr;
+
+    curl_easy_setopt(Curl, CURLOPT_URL, Url.toUtf8().constData());
+    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, 10L);
+    // A POST moved permanently or temporarily is still a POST with its body.
+    curl_easy_setopt(Curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Config.TempoLimiteConexao.count()));
+    curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Config.TempoLimiteTotal.count()));
+    curl_easy_setopt(Curl, CURLOPT_USERAGENT, "KelQuorvanta");
+    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, FErroCurl);
+    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Recebe);
+    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &FRecebido);
+
+    if (!Config.Usuario.isEmpty()) {
+        // Credentials go in their own options, never inside the address, so that no
+        // address shown in a message can carry the password.
+        curl_easy_setopt(Curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(Curl, CURLOPT_USERNAME, Config.Usuario.toUtf8().constData());
+        curl_easy_setopt(Curl, CURLOPT_PASSWORD, Config.Senha.toUtf8().constData());
+    }
+
+    FCabecalhos = curl_slist_append(FCabecalhos, "Accept: application/json");
+    // No "Expect: 100-continue" round trip before larger bodies.
+    FCabecalhos = curl_slist_append(FCabecalhos, "Expect:");
+    switch (FMethod) {
+    case TRestMetodo::rmGET:
+        curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case TRestMetodo::rmPUT:
+        curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "PUT");
+        [[fallthrough]];
+    case TRestMetodo::rmPOST: {
+        curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, FCorpo.constData());
+        curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FCorpo.size()));
+        const QString Tipo = FContentType.isEmpty() ? QStringLiteral("application/json") : FContentType;
+        FCabecalhos =
+            curl_slist_append(FCabecalhos, ("Content-Type: " + Tipo).toUtf8().constData());
+        break;
+    }
+    }
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, FCabecalhos);
+}
+
+void TRestRequest::Execute() {
+    TRestResponse& Destino = Resposta();
+    Destino.Limpa();
+    const TConfigCliente Config = FCliente->Config();
+    if (Config.BaseURL.trimmed().isEmpty())
+        throw TExcecao(QStringLiteral("O endereço do serviço Quorvanta não foi informado para a loja. "
+                                      "Verifique a URL do Quorvanta nos parâmetros da loja."));
+    const QString Url =
+        JuntaEndereco(Config.BaseURL.trimmed(), PreencheSegmentos(FResource, FSegmentos, true));
+    if (!Url.startsWith(u"http://", Qt::CaseInsensitive) &&
+        !Url.startsWith(u"https://", Qt::CaseInsensitive))
+        throw TExcecao(QStringLiteral("Endereço do serviço Quorvanta inválido: \"%1\". O endereço "
+                                      "deve começar com http:// ou https://.")
+                           .arg(SemCredenciais(Url)));
+
+    Prepara(Url, Config);
+    CURL* Curl = static_cast<CURL*>(FCurl);
+    FRecebido.clear();
+    FErroCurl[0] = '\0';
+    const CURLcode Codigo = curl_easy_perform(Curl);
+    if (Codigo != CURLE_OK) {
+        FRecebido.clear();
+        throw ERestTransporte(MensagemTransporte(Codigo, SemCredenciais(Url), FErroCurl), Codigo);
+    }
+
+    long Status = 0;
+    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
+    char* TipoConteudo = nullptr;
+    curl_easy_getinfo(Curl, CURLINFO_CONTENT_TYPE, &TipoConteudo);
+    char* UrlFinal = nullptr;
+    curl_easy_getinfo(Curl, CURLINFO_EFFECTIVE_URL, &UrlFinal);
+    Destino.Define(static_cast<int>(Status), QString::fromUtf8(TipoConteudo ? TipoConteudo : ""),
+                   std::exchange(FRecebido, {}),
+                   SemCredenciais(QString::fromUtf8(UrlFinal ? UrlFinal : "")));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class TRestClient;
+class TRestResponse;
+
+enum class TRestMetodo { rmGET, rmPOST, rmPUT };
+
+// One REST request of one worker: resource with {segment} placeholders, method,
+// JSON body, and a libcurl handle of its own that stays alive between executions
+// so that the connection to the service is kept open. A request is used by one
+// thread at a time; requests of different workers execute concurrently.
+//
+// Execute is synchronous. Any HTTP answer, whatever its status, fills the bound
+// response and returns; a request that gets no answer (refused, unknown host,
+// time-out, dropped connection) raises ERestTransporte, and an address that cannot
+// be used (no service address for the store, no http:// or https://, a placeholder
+// without its segment) raises TExcecao. Messages name the address, never the
+// password.
+class TRestRequest {
+public:
+    // Without a client the program's shared one (RcliPrincipal) is used.
+    explicit TRestRequest(TRestClient* Cliente = nullptr);
+    ~TRestRequest();
+    TRestRequest(const TRestRequest&) = delete;
+    TRestRequest& operator=(const TRestRequest&) = delete;
+
+    TRestClient& Client() const { return *FCliente; }
+
+    // Relative to the client's base address; a leading "/" makes no difference. May
+    // carry a query part ("promociones?estado={estado}").
+    const QString& Resource() const { return FResource; }
+    void SetResource(const QString& Resource) { FResource = Resource; }
+
+    TRestMetodo Method() const { return FMethod; }
+    void SetMethod(TRestMetodo Method) { FMethod = Method; }
+
+    // Value of the placeholder {Nome}, inserted percent-encoded. Segments stay set
+    // across executions until changed.
+    void SetUrlSegment(const QString& Nome, const QString& Valor);
+    QString UrlSegment(const QString& Nome) const { return FSegmentos.value(Nome); }
+    void ClearUrlSegments() { FSegmentos.clear(); }
+
+    void ClearBody();
+    void AddBody(const QString& Texto, const QString& ContentType = QStringLiteral("application/json"));
+    const QByteArray& Body() const { return FCorpo; }
+
+    // The response filled by Execute; without one bound the request uses its own.
+    TRestResponse* Response() const { return FResposta; }
+    void SetResponse(TRestResponse* Resposta) { FResposta = Resposta; }
+    TRestResponse& Resposta();
+
+    void Execute();
+
+    // Base address, "/" and the resource with its segments filled in: the address
+    // Execute would use (placeholders without a segment are left as they are).
+    QString GetFullRequestURL() const;
+
+    // Resource with every placeholder replaced; a placeholder without a segment is
+    // kept when Estrito is false and raises otherwise.
+    static QString PreencheSegmentos(const QString& Resource, const QMap<QString, QString>& Segmentos,
+                                     bool Estrito);
+    // Base and resource joined by exactly one "/".
+    static QString JuntaEndereco(const QString& Base, const QString& Recurso);
+    // Address without user or password, for messages.
+    static QString SemCredenciais(const QString& Url);
+
+private:
+    void Prepara(const QString& Url, const struct TConfigCliente& Config);
+
+    TRestClient* FCliente;
+    void* FCurl = nullptr;
+    struct curl_slist* FCabecalhos = nullptr;
+    QString FResource;
+    TRestMetodo FMethod = TRestMetodo::rmPOST;
+    QMap<QString, QString> FSegmentos;
+    QByteArray FCorpo;
+    QString FContentType;
+    TRestResponse* FResposta = nullptr;
+    std::unique_ptr<TRestResponse> FRespostaPropria;
+    QByteArray FRecebido;
+    char FErroCurl[256] = {};
+};

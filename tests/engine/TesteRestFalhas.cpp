@@ -1,0 +1,175 @@
+// Failures on the way to the service: no answer at all, and the faults the
+// simulator injects.
+#include "DocumentosTeste.h"
+#include "ServicoTeste.h"
+
+#include "engine/ErroRest.h"
+
+#include <QUrl>
+
+#include <chrono>
+
+using namespace DocumentosTeste;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+std::unique_ptr<TRestRequest> Barras(TRestClient& Cliente) {
+    auto Req = std::make_unique<TRestRequest>(&Cliente);
+    Req->SetResource("minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras");
+    Req->SetUrlSegment("idEmpresa", "10");
+    Req->SetUrlSegment("codigoArticulo", "123");
+    Req->AddBody(Texto(CodigoBarras()));
+    return Req;
+}
+
+TFalha Falha(TTipoFalha Tipo, int Quantidade = -1, double Taxa = 1.0, int AtrasoMs = 0) {
+    TFalha F;
+    F.Tipo = Tipo;
+    F.Quantidade = Quantidade;
+    F.Taxa = Taxa;
+    F.AtrasoMs = AtrasoMs;
+    return F;
+}
+
+// Runs Execute and gives back the message of the ERestTransporte it must raise.
+QString ErroTransporte(TRestRequest& Req, bool& TempoEsgotado) {
+    try {
+        Req.Execute();
+    } catch (const ERestTransporte& E) {
+        TempoEsgotado = E.TempoEsgotado();
+        return E.Mensagem();
+    }
+    ADD_FAILURE() << "sem exceção; status " << Req.Resposta().StatusCode();
+    return {};
+}
+
+} // namespace
+
+TEST_F(ServicoTeste, TempoLimiteInterrompeServicoTravadoEOSimuladorParaLogo) {
+    Cliente.SetTempoLimiteTotal(std::chrono::milliseconds(400));
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Travamento));
+    auto Req = Barras(Cliente);
+
+    const auto Inicio = Relogio::now();
+    bool TempoEsgotado = false;
+    const QString Mensagem = ErroTransporte(*Req, TempoEsgotado);
+    const auto Decorrido = Relogio::now() - Inicio;
+    EXPECT_TRUE(TempoEsgotado);
+    EXPECT_GE(Decorrido, std::chrono::milliseconds(350));
+    EXPECT_LT(Decorrido, std::chrono::seconds(3));
+    EXPECT_TRUE(Mensagem.contains("Tempo limite excedido")) << Mensagem.toStdString();
+    EXPECT_TRUE(Mensagem.contains(Endereco())) << Mensagem.toStdString();
+    EXPECT_FALSE(Mensagem.contains(Senha));
+    EXPECT_EQ(Req->Resposta().StatusCode(), 0);
+
+    // The held request is released by the stop instead of running out its ten minutes.
+    const auto InicioParada = Relogio::now();
+    Simulador.Parar();
+    EXPECT_LT(Relogio::now() - InicioParada, std::chrono::seconds(3));
+}
+
+TEST_F(ServicoTeste, ConexaoDerrubadaEhFalhaDeTransporteEAProximaFunciona) {
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Queda, 1));
+    auto Req = Barras(Cliente);
+    bool TempoEsgotado = true;
+    const QString Mensagem = ErroTransporte(*Req, TempoEsgotado);
+    EXPECT_FALSE(TempoEsgotado);
+    EXPECT_TRUE(Mensagem.contains("interrompida")) << Mensagem.toStdString();
+    Req->Execute();
+    EXPECT_EQ(Req->Resposta().StatusCode(), 200);
+}
+
+TEST_F(ServicoTeste, ServicoForaDoArNomeiaOEnderecoSemASenha) {
+    const QString EnderecoParado = Endereco();
+    Simulador.Parar();
+    // A password written into the address itself must not leak either.
+    const QString SenhaCodificada = QString::fromLatin1(QUrl::toPercentEncoding(Senha));
+    const QString ComCredenciais = QString(EnderecoParado)
+                                       .replace("http://", QString("http://%1:%2@").arg(Usuario, SenhaCodificada));
+    for (const QString& Base : {EnderecoParado, ComCredenciais}) {
+        TBaseServico::SetClientBaseProdutos(Base, &Cliente);
+        auto Req = Barras(Cliente);
+        bool TempoEsgotado = true;
+        const QString Mensagem = ErroTransporte(*Req, TempoEsgotado);
+        EXPECT_TRUE(Mensagem.startsWith("Não foi possível conectar")) << Mensagem.toStdString();
+        EXPECT_TRUE(Mensagem.contains(EnderecoParado + "products.apibackend.rest.server/api/"
+                                                       "minoristas/10/articulos/123/barras"))
+            << Mensagem.toStdString();
+        EXPECT_FALSE(Mensagem.contains(Senha)) << Mensagem.toStdString();
+        EXPECT_FALSE(Mensagem.contains(SenhaCodificada)) << Mensagem.toStdString();
+    }
+}
+
+TEST_F(ServicoTeste, LojaSemEnderecoDoServicoFalhaComMensagemClara) {
+    struct Caso {
+        const char* EnderecoLoja;
+        const char* Trecho;
+    } Casos[] = {
+        {"", "não foi informado"},
+        {"   ", "não foi informado"},
+        {"servidor.quorvanta.local/", "deve começar com http://"},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.EnderecoLoja);
+        TBaseServico::SetClientBaseProdutos(C.EnderecoLoja, &Cliente);
+        auto Req = Barras(Cliente);
+        try {
+            Req->Execute();
+            ADD_FAILURE() << "sem exceção";
+        } catch (const ERestTransporte& E) {
+            ADD_FAILURE() << "nenhuma conexão devia ser tentada: " << E.Mensagem().toStdString();
+        } catch (const TExcecao& E) {
+            EXPECT_TRUE(E.Mensagem().contains(QString::fromUtf8(C.Trecho))) << E.Mensagem().toStdString();
+        }
+    }
+    EXPECT_TRUE(Simulador.Requisicoes().empty());
+}
+
+TEST_F(ServicoTeste, FalhasInjetadasPorEndpoint) {
+    auto Req = Barras(Cliente);
+    auto Status = [&] {
+        Req->Execute();
+        return Req->Resposta().StatusCode();
+    };
+
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Erro500, 2));
+    EXPECT_EQ(Status(), 500);
+    EXPECT_FALSE(Req->Resposta().Content().contains("appErrorCode"));
+    EXPECT_EQ(Status(), 500);
+    EXPECT_EQ(Status(), 200);
+
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Status201, 1));
+    EXPECT_EQ(Status(), 201);
+
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::NaoJson, 1));
+    EXPECT_EQ(Status(), 200);
+    EXPECT_EQ(Req->Resposta().MediaType(), "text/html");
+
+    // A fault of another endpoint, or one that never wins its draw, changes nothing.
+    Simulador.DefineFalha("movimientos", Falha(TTipoFalha::Erro500));
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Erro500, -1, 0.0));
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Latencia, 1, 1.0, 50));
+    EXPECT_EQ(Status(), 200);
+
+    Simulador.DefineFalha("*", Falha(TTipoFalha::Erro500, 1));
+    EXPECT_EQ(Status(), 500);
+
+    const TContagem C = Simulador.Contagem("barras");
+    EXPECT_EQ(C.Recebidas, 7);
+    EXPECT_EQ(C.Falhas, 5);
+    EXPECT_EQ(C.Aceitas, 2);
+    EXPECT_EQ(Simulador.Documentos("barras").size(), 2u);
+}
+
+TEST_F(ServicoTeste, TaxaDeFalhaAtingeParteDasRequisicoes) {
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Erro500, -1, 0.5));
+    auto Req = Barras(Cliente);
+    int Falhas = 0;
+    for (int I = 0; I < 40; ++I) {
+        Req->Execute();
+        Falhas += Req->Resposta().StatusCode() == 500;
+    }
+    EXPECT_GT(Falhas, 5);
+    EXPECT_LT(Falhas, 35);
+}
