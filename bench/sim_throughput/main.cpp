@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     std::vector<TResultadoCliente> Resultados(static_cast<std::size_t>(Clientes));
     std::vector<std::thread> Threads;
     for (int C = 0; C < Clientes; ++C)
-        Threads.emplace_back(Cliente, C, std::ref(Rest), Fim, std::ref(Resultados[static_cast<std::size_t>(C)]));
+        Threads.emplace_back(Cliente, C, std::ref(Rest), Fim,
+                             std::ref(Resultados[static_cast<std::size_t>(C)]));
     for (auto& T : Threads)
         T.join();
     const double Decorrido = std::chrono::duration<double>(Relogio::now() - Inicio).count();
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
     }
     const double P50 = Percentil(Latencias, 0.50);
     const double P99 = Percentil(Latencias, 0.99);
-    std::printf("clientes=%d segundos=%.2f requisicoes=%ld falhas=%ld\n", Clientes, Decorrido, Total,
-                Falhas);
+    std::printf("clientes=%d segundos=%.2f requisicoes=%ld falhas=%ld\n", Clientes, Decorrido,
+                Total, Falhas);
     std::printf("vazao=%.0f POST/s latencia_p50=%.0f us latencia_p99=%.0f us\n",
                 static_cast<double>(Total) / Decorrido, P50, P99);
     Simulador.Parar();

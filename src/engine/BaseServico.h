@@ -12,7 +12,8 @@ class TRestClient;
 // them as its own class methods.
 class TBaseServico {
 public:
-    static inline const QString CaminhoProdutos = QStringLiteral("products.apibackend.rest.server/api");
+    static inline const QString CaminhoProdutos =
+        QStringLiteral("products.apibackend.rest.server/api");
     static inline const QString CaminhoPromocoes = QStringLiteral("pmkt-rest-api");
 
     // Set the shared client's base address from the current store's address, read

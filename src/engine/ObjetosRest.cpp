@@ -47,8 +47,7 @@ void ValidaNumero(int Numero) {
         throw TExcecao(QStringLiteral("Objeto REST inexistente: %1.").arg(Numero));
 }
 
-template <typename T>
-void Remove(std::vector<std::unique_ptr<T>>& Lista, T* Objeto) {
+template <typename T> void Remove(std::vector<std::unique_ptr<T>>& Lista, T* Objeto) {
     std::erase_if(Lista, [Objeto](const auto& Item) { return Item.get() == Objeto; });
 }
 

@@ -38,8 +38,7 @@ std::chrono::milliseconds TRestClient::TempoLimiteTotal() const {
 TConfigCliente TRestClient::Config() const {
     auto [Usuario, Senha] = FAutenticador->Credenciais();
     std::lock_guard L(FMutex);
-    return {FBaseURL, FTempoLimiteConexao, FTempoLimiteTotal, std::move(Usuario),
-            std::move(Senha)};
+    return {FBaseURL, FTempoLimiteConexao, FTempoLimiteTotal, std::move(Usuario), std::move(Senha)};
 }
 
 TRestClient& RcliPrincipal() {

@@ -42,7 +42,8 @@ QString MensagemTransporte(CURLcode Codigo, const QString& Url, const char* Deta
             .arg(Url, Texto);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return QStringLiteral("Não foi possível localizar o servidor do serviço Quorvanta em %1 (%2).")
+        return QStringLiteral(
+                   "Não foi possível localizar o servidor do serviço Quorvanta em %1 (%2).")
             .arg(Url, Texto);
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
@@ -62,8 +63,7 @@ bool ERestTransporte::TempoEsgotado() const noexcept {
     return FCodigoCurl == CURLE_OPERATION_TIMEDOUT;
 }
 
-TRestRequest::TRestRequest(TRestClient* Cliente)
-    : FCliente(Cliente ? Cliente : &RcliPrincipal()) {}
+TRestRequest::TRestRequest(TRestClient* Cliente) : FCliente(Cliente ? Cliente : &RcliPrincipal()) {}
 
 TRestRequest::~TRestRequest() {
     if (FCurl)
@@ -106,8 +106,9 @@ QString TRestRequest::PreencheSegmentos(const QString& Resource,
         if (Segmento != Segmentos.cend())
             Resultado += QString::fromLatin1(QUrl::toPercentEncoding(*Segmento));
         else if (Estrito)
-            throw TExcecao(QStringLiteral("O parâmetro de URL \"%1\" do recurso \"%2\" não foi informado.")
-                               .arg(Nome, Resource));
+            throw TExcecao(
+                QStringLiteral("O parâmetro de URL \"%1\" do recurso \"%2\" não foi informado.")
+                    .arg(Nome, Resource));
         else
             Resultado += Achado.captured(0);
         Fim = Achado.capturedEnd();
@@ -163,10 +164,12 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
     curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, 10L);
     // A POST moved permanently or temporarily is still a POST with its body.
-    curl_easy_setopt(Curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    curl_easy_setopt(Curl, CURLOPT_POSTREDIR,
+                     static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Config.TempoLimiteConexao.count()));
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(Config.TempoLimiteConexao.count()));
     curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Config.TempoLimiteTotal.count()));
     curl_easy_setopt(Curl, CURLOPT_USERAGENT, "KelQuorvanta");
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, FErroCurl);
@@ -194,7 +197,8 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
     case TRestMetodo::rmPOST: {
         curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, FCorpo.constData());
         curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FCorpo.size()));
-        const QString Tipo = FContentType.isEmpty() ? QStringLiteral("application/json") : FContentType;
+        const QString Tipo =
+            FContentType.isEmpty() ? QStringLiteral("application/json") : FContentType;
         FCabecalhos =
             curl_slist_append(FCabecalhos, ("Content-Type: " + Tipo).toUtf8().constData());
         break;
@@ -208,8 +212,9 @@ void TRestRequest::Execute() {
     Destino.Limpa();
     const TConfigCliente Config = FCliente->Config();
     if (Config.BaseURL.trimmed().isEmpty())
-        throw TExcecao(QStringLiteral("O endereço do serviço Quorvanta não foi informado para a loja. "
-                                      "Verifique a URL do Quorvanta nos parâmetros da loja."));
+        throw TExcecao(
+            QStringLiteral("O endereço do serviço Quorvanta não foi informado para a loja. "
+                           "Verifique a URL do Quorvanta nos parâmetros da loja."));
     const QString Url =
         JuntaEndereco(Config.BaseURL.trimmed(), PreencheSegmentos(FResource, FSegmentos, true));
     if (!Url.startsWith(u"http://", Qt::CaseInsensitive) &&

@@ -47,7 +47,8 @@ public:
     void ClearUrlSegments() { FSegmentos.clear(); }
 
     void ClearBody();
-    void AddBody(const QString& Texto, const QString& ContentType = QStringLiteral("application/json"));
+    void AddBody(const QString& Texto,
+                 const QString& ContentType = QStringLiteral("application/json"));
     const QByteArray& Body() const { return FCorpo; }
 
     // The response filled by Execute; without one bound the request uses its own.
@@ -63,8 +64,8 @@ public:
 
     // Resource with every placeholder replaced; a placeholder without a segment is
     // kept when Estrito is false and raises otherwise.
-    static QString PreencheSegmentos(const QString& Resource, const QMap<QString, QString>& Segmentos,
-                                     bool Estrito);
+    static QString PreencheSegmentos(const QString& Resource,
+                                     const QMap<QString, QString>& Segmentos, bool Estrito);
     // Base and resource joined by exactly one "/".
     static QString JuntaEndereco(const QString& Base, const QString& Recurso);
     // Address without user or password, for messages.

@@ -58,7 +58,8 @@ TEST_F(ServicoTeste, TrabalhadoresEnviamAoMesmoTempoPeloClientePrincipal) {
     for (int T = 0; T < Trabalhadores; ++T) {
         Threads.emplace_back([T, &Status] {
             TRestRequest* Request = GetRESTRequestObj(T);
-            Request->SetResource("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos");
+            Request->SetResource(
+                "/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos");
             Request->SetUrlSegment("idEmpresa", "10");
             Request->SetUrlSegment("idLocal", "3");
             Request->SetUrlSegment("idCaja", QString::number(T + 1));

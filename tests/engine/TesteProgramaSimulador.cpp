@@ -26,10 +26,10 @@ TEST(ProgramaSimulador, AjudaDocumentaCadaOpcao) {
     ASSERT_TRUE(P.waitForFinished(10000));
     EXPECT_EQ(P.exitCode(), 0);
     const QString Ajuda = QString::fromUtf8(P.readAllStandardOutput());
-    for (const char* Opcao : {"--porta", "--usuario", "--promocoes", "--falha", "--threads",
-                              "--keep-alive", "--semente", "--arquivo-porta", "--help",
-                              "erro500", "status201", "latencia", "travamento", "queda",
-                              "naoJson", "/_admin/", "/_redirect/", "127.0.0.1"})
+    for (const char* Opcao :
+         {"--porta", "--usuario", "--promocoes", "--falha", "--threads", "--keep-alive",
+          "--semente", "--arquivo-porta", "--help", "erro500", "status201", "latencia",
+          "travamento", "queda", "naoJson", "/_admin/", "/_redirect/", "127.0.0.1"})
         EXPECT_TRUE(Ajuda.contains(Opcao)) << Opcao;
 }
 

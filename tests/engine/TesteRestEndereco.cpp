@@ -1,5 +1,6 @@
 // How a request's address is put together: base address, resource, segments.
 #include "engine/BaseServico.h"
+#include "engine/RestClient.h"
 #include "engine/RestRequest.h"
 #include "engine/RestResponse.h"
 #include "util/Excecao.h"
@@ -26,11 +27,13 @@ TEST(RestEndereco, JuntaBaseERecursoComUmaSoBarra) {
 TEST(RestEndereco, SegmentosSaoCodificadosTambemNaConsulta) {
     const QMap<QString, QString> Segmentos = {
         {"minoId", "10"}, {"idLocal", "3"}, {"estado", "aceptada"}, {"codigoArticulo", "AB/1 2?&"}};
-    EXPECT_EQ(TRestRequest::PreencheSegmentos(
-                  "minoristas/{minoId}/locales/{idLocal}/promociones?estado={estado}", Segmentos, true),
-              "minoristas/10/locales/3/promociones?estado=aceptada");
-    EXPECT_EQ(TRestRequest::PreencheSegmentos("articulos/{codigoArticulo}/precios", Segmentos, true),
-              "articulos/AB%2F1%202%3F%26/precios");
+    EXPECT_EQ(
+        TRestRequest::PreencheSegmentos(
+            "minoristas/{minoId}/locales/{idLocal}/promociones?estado={estado}", Segmentos, true),
+        "minoristas/10/locales/3/promociones?estado=aceptada");
+    EXPECT_EQ(
+        TRestRequest::PreencheSegmentos("articulos/{codigoArticulo}/precios", Segmentos, true),
+        "articulos/AB%2F1%202%3F%26/precios");
     // Text that merely looks like braces but is no placeholder stays as it is.
     EXPECT_EQ(TRestRequest::PreencheSegmentos("a/{}/b", Segmentos, true), "a/{}/b");
 }
@@ -38,7 +41,8 @@ TEST(RestEndereco, SegmentosSaoCodificadosTambemNaConsulta) {
 TEST(RestEndereco, SegmentoAusenteFalhaNaExecucaoEFicaVisivelNoEndereco) {
     const QMap<QString, QString> Segmentos = {{"idEmpresa", "1"}};
     try {
-        TRestRequest::PreencheSegmentos("/minoristas/{idEmpresa}/locales/{idLocal}", Segmentos, true);
+        TRestRequest::PreencheSegmentos("/minoristas/{idEmpresa}/locales/{idLocal}", Segmentos,
+                                        true);
         FAIL() << "sem exceção";
     } catch (const TExcecao& E) {
         EXPECT_TRUE(E.Mensagem().contains("idLocal")) << E.Mensagem().toStdString();
@@ -86,4 +90,18 @@ TEST(RestEndereco, CredenciaisSaemDoEnderecoMostrado) {
     EXPECT_EQ(TRestRequest::SemCredenciais("http://u:segredo@h:1/a@b"), "http://h:1/a@b");
     EXPECT_EQ(TRestRequest::SemCredenciais("http://h:1/a@b"), "http://h:1/a@b");
     EXPECT_EQ(TRestRequest::SemCredenciais("https://u@h"), "https://h");
+}
+
+TEST(RestEndereco, BaseDoClientePrincipalVemDaFonteDoEnderecoDaLoja) {
+    QString EnderecoLoja = "http://127.0.0.1:9/";
+    TBaseServico::DefineFonteEndereco([&EnderecoLoja] { return EnderecoLoja; });
+    TBaseServico::SetClientBaseProdutos();
+    EXPECT_EQ(RcliPrincipal().BaseURL(), "http://127.0.0.1:9/products.apibackend.rest.server/api");
+    EnderecoLoja = " http://127.0.0.1:10 ";
+    TBaseServico::SetClientBasePromocoes();
+    EXPECT_EQ(RcliPrincipal().BaseURL(), "http://127.0.0.1:10/pmkt-rest-api");
+
+    TBaseServico::DefineFonteEndereco(nullptr);
+    TBaseServico::SetClientBaseProdutos();
+    EXPECT_EQ(RcliPrincipal().BaseURL(), "");
 }

@@ -85,8 +85,9 @@ TEST_F(ServicoTeste, ServicoForaDoArNomeiaOEnderecoSemASenha) {
     Simulador.Parar();
     // A password written into the address itself must not leak either.
     const QString SenhaCodificada = QString::fromLatin1(QUrl::toPercentEncoding(Senha));
-    const QString ComCredenciais = QString(EnderecoParado)
-                                       .replace("http://", QString("http://%1:%2@").arg(Usuario, SenhaCodificada));
+    const QString ComCredenciais =
+        QString(EnderecoParado)
+            .replace("http://", QString("http://%1:%2@").arg(Usuario, SenhaCodificada));
     for (const QString& Base : {EnderecoParado, ComCredenciais}) {
         TBaseServico::SetClientBaseProdutos(Base, &Cliente);
         auto Req = Barras(Cliente);
@@ -120,7 +121,8 @@ TEST_F(ServicoTeste, LojaSemEnderecoDoServicoFalhaComMensagemClara) {
         } catch (const ERestTransporte& E) {
             ADD_FAILURE() << "nenhuma conexão devia ser tentada: " << E.Mensagem().toStdString();
         } catch (const TExcecao& E) {
-            EXPECT_TRUE(E.Mensagem().contains(QString::fromUtf8(C.Trecho))) << E.Mensagem().toStdString();
+            EXPECT_TRUE(E.Mensagem().contains(QString::fromUtf8(C.Trecho)))
+                << E.Mensagem().toStdString();
         }
     }
     EXPECT_TRUE(Simulador.Requisicoes().empty());

@@ -27,24 +27,40 @@ const QMap<QString, QString> Loja = {{"idEmpresa", "10"}, {"idLocal", "3"}, {"id
 
 TEST_F(ServicoTeste, CadaRecursoChegaAoEnderecoCompletoEsperado) {
     const CasoRecurso Casos[] = {
-        {"articulos", TBase::Produtos, TRestMetodo::rmPOST, "minoristas/{idEmpresa}/articulos",
-         {{"idEmpresa", "10"}}, Produto(),
+        {"articulos",
+         TBase::Produtos,
+         TRestMetodo::rmPOST,
+         "minoristas/{idEmpresa}/articulos",
+         {{"idEmpresa", "10"}},
+         Produto(),
          "/products.apibackend.rest.server/api/minoristas/10/articulos"},
-        {"precios", TBase::Produtos, TRestMetodo::rmPUT,
+        {"precios",
+         TBase::Produtos,
+         TRestMetodo::rmPUT,
          "minoristas/{idEmpresa}/articulos/{codigoArticulo}/precios",
-         {{"idEmpresa", "10"}, {"codigoArticulo", "AB/1 X"}}, Preco(),
+         {{"idEmpresa", "10"}, {"codigoArticulo", "AB/1 X"}},
+         Preco(),
          "/products.apibackend.rest.server/api/minoristas/10/articulos/AB%2F1%20X/precios"},
-        {"barras", TBase::Produtos, TRestMetodo::rmPOST,
+        {"barras",
+         TBase::Produtos,
+         TRestMetodo::rmPOST,
          "minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras",
-         {{"idEmpresa", "10"}, {"codigoArticulo", "123"}}, CodigoBarras(),
+         {{"idEmpresa", "10"}, {"codigoArticulo", "123"}},
+         CodigoBarras(),
          "/products.apibackend.rest.server/api/minoristas/10/articulos/123/barras"},
-        {"promociones", TBase::Promocoes, TRestMetodo::rmGET,
+        {"promociones",
+         TBase::Promocoes,
+         TRestMetodo::rmGET,
          "minoristas/{minoId}/locales/{idLocal}/promociones?estado={estado}",
-         {{"minoId", "10"}, {"idLocal", "3"}, {"estado", "rechazada"}}, nullptr,
+         {{"minoId", "10"}, {"idLocal", "3"}, {"estado", "rechazada"}},
+         nullptr,
          "/pmkt-rest-api/minoristas/10/locales/3/promociones?estado=rechazada"},
-        {"promocionesXTicket", TBase::Promocoes, TRestMetodo::rmGET,
+        {"promocionesXTicket",
+         TBase::Promocoes,
+         TRestMetodo::rmGET,
          "minoristas/{minoId}/locales/{idLocal}/promociones/{idPromo}/promocionesXTicket",
-         {{"minoId", "10"}, {"idLocal", "3"}, {"idPromo", "501"}}, nullptr,
+         {{"minoId", "10"}, {"idLocal", "3"}, {"idPromo", "501"}},
+         nullptr,
          "/pmkt-rest-api/minoristas/10/locales/3/promociones/501/promocionesXTicket"},
         {"movimientos", TBase::Produtos, TRestMetodo::rmPOST,
          "/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos", Loja, Cupom(1),
@@ -99,8 +115,8 @@ TEST_F(ServicoTeste, CredenciaisDaLojaSaoEnviadasESenhaErradaRecebe401) {
     ASSERT_EQ(Req->Resposta().StatusCode(), 200);
     EXPECT_EQ(Simulador.Documentos("barras").at(0).Usuario, Usuario);
 
-    for (const auto& [Nome, SenhaUsada] : {std::pair{Usuario, "errada"}, std::pair{"", ""},
-                                           std::pair{"outra", Senha}}) {
+    for (const auto& [Nome, SenhaUsada] :
+         {std::pair{Usuario, "errada"}, std::pair{"", ""}, std::pair{"outra", Senha}}) {
         Autenticador.Definir(Nome, SenhaUsada);
         Req->Execute();
         EXPECT_EQ(Req->Resposta().StatusCode(), 401) << Nome << ":" << SenhaUsada;
@@ -113,13 +129,17 @@ TEST_F(ServicoTeste, RedirecionamentoESeguidoSemPerderMetodoNemCorpo) {
     struct Caso {
         const char* Prefixo;
         int Cupom;
-    } Casos[] = {{"_redirect/", 1}, {"_redirect/307/", 2}, {"_redirect/302/", 3},
-                 {"_redirect/301/", 4}, {"_redirect/308/", 5}};
+    } Casos[] = {{"_redirect/", 1},
+                 {"_redirect/307/", 2},
+                 {"_redirect/302/", 3},
+                 {"_redirect/301/", 4},
+                 {"_redirect/308/", 5}};
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Prefixo);
         TBaseServico::SetClientBaseProdutos(Endereco() + C.Prefixo, &Cliente);
-        auto Req = NovaRequisicao("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos",
-                                  TRestMetodo::rmPOST);
+        auto Req =
+            NovaRequisicao("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos",
+                           TRestMetodo::rmPOST);
         DefineSegmentos(*Req, Loja);
         Req->AddBody(Texto(Cupom(C.Cupom)));
         Req->Execute();
@@ -141,7 +161,8 @@ TEST_F(ServicoTeste, RedirecionamentoESeguidoSemPerderMetodoNemCorpo) {
     Get->SetUrlSegment("estado", "aceptada");
     Get->Execute();
     EXPECT_EQ(Get->Resposta().StatusCode(), 200);
-    EXPECT_EQ(json::parse(Get->Resposta().Content().toStdString()), json({{"results", json::array()}}));
+    EXPECT_EQ(json::parse(Get->Resposta().Content().toStdString()),
+              json({{"results", json::array()}}));
 }
 
 TEST_F(ServicoTeste, TipoDeMidiaELidoSemParametrosEOCorpoPeloCharset) {
@@ -157,8 +178,9 @@ TEST_F(ServicoTeste, TipoDeMidiaELidoSemParametrosEOCorpoPeloCharset) {
          QString::fromUtf8("{\"t\":\"ação\"}")},
         {"text/plain; charset=iso-8859-1", "a\xe7\xe3o", "text/plain", QString::fromUtf8("ação")},
     };
-    auto Req = NovaRequisicao("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos",
-                              TRestMetodo::rmPOST);
+    auto Req =
+        NovaRequisicao("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos",
+                       TRestMetodo::rmPOST);
     DefineSegmentos(*Req, Loja);
     Req->AddBody(Texto(Cupom(1)));
     for (const auto& C : Casos) {
@@ -233,8 +255,9 @@ TEST_F(ServicoTeste, CorpoQuebradoRecebe400ComAppErrorCodeENadaEGuardado) {
         {"sem membro", SemPagos.dump(), "CAMPO_OBLIGATORIO"},
         {"tipo errado", TipoErrado.dump(), "CAMPO_INVALIDO"},
     };
-    auto Req = NovaRequisicao("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos",
-                              TRestMetodo::rmPOST);
+    auto Req =
+        NovaRequisicao("/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos",
+                       TRestMetodo::rmPOST);
     DefineSegmentos(*Req, Loja);
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Nome);

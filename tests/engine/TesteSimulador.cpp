@@ -27,7 +27,8 @@ protected:
     }
 
     // A call of the administration interface over HTTP.
-    std::pair<int, json> Admin(TRestMetodo Metodo, const QString& Caminho, const json& Corpo = nullptr) {
+    std::pair<int, json> Admin(TRestMetodo Metodo, const QString& Caminho,
+                               const json& Corpo = nullptr) {
         TRestClient ClienteAdmin(&Autenticador);
         ClienteAdmin.SetBaseURL(Endereco() + "_admin");
         TRestRequest Req(&ClienteAdmin);
@@ -49,7 +50,8 @@ TEST_F(SimuladorTeste, PromocoesDoArquivoTrazemOQueOAgenteLe) {
     int Suportadas = 0;
     for (const auto& P : Lista["results"]) {
         SCOPED_TRACE(P.dump());
-        for (const char* Membro : {"id", "tipo", "titulo", "vigenciaDesde", "vigenciaHasta", "detalles"})
+        for (const char* Membro :
+             {"id", "tipo", "titulo", "vigenciaDesde", "vigenciaHasta", "detalles"})
             EXPECT_TRUE(P.contains(Membro)) << Membro;
         const std::string Tipo = P["tipo"];
         const std::map<std::string, const char*> Regra = {
@@ -78,16 +80,22 @@ TEST_F(SimuladorTeste, PromocoesDoArquivoTrazemOQueOAgenteLe) {
         int Status;
         json Corpo;
     } Casos[] = {
-        {"minoristas/10/locales/3/promociones/501/promocionesXTicket", 200,
+        {"minoristas/10/locales/3/promociones/501/promocionesXTicket",
+         200,
          {{"limitePromocionesPorTicket", 2}}},
-        {"minoristas/10/locales/3/promociones/502/promocionesXTicket", 200,
+        {"minoristas/10/locales/3/promociones/502/promocionesXTicket",
+         200,
          {{"limitePromocionesPorTicket", 1}}},
-        {"minoristas/10/locales/3/promociones/490/promocionesXTicket", 200,
+        {"minoristas/10/locales/3/promociones/490/promocionesXTicket",
+         200,
          {{"limitePromocionesPorTicket", 1}}},
-        {"minoristas/10/locales/3/promociones/999/promocionesXTicket", 404,
+        {"minoristas/10/locales/3/promociones/999/promocionesXTicket",
+         404,
          {{"appErrorCode", "PROMOCION_NO_ENCONTRADA"}}},
         {"minoristas/10/locales/4/promociones?estado=aceptada", 200, {{"results", json::array()}}},
-        {"minoristas/10/locales/3/promociones?estado=todas", 400, {{"appErrorCode", "ESTADO_INVALIDO"}}},
+        {"minoristas/10/locales/3/promociones?estado=todas",
+         400,
+         {{"appErrorCode", "ESTADO_INVALIDO"}}},
         {"minoristas/10/locales/3/promociones", 400, {{"appErrorCode", "ESTADO_INVALIDO"}}},
     };
     for (const auto& C : Casos) {
@@ -96,7 +104,9 @@ TEST_F(SimuladorTeste, PromocoesDoArquivoTrazemOQueOAgenteLe) {
         EXPECT_EQ(S, C.Status);
         EXPECT_EQ(Corpo, C.Corpo);
     }
-    EXPECT_EQ(Promocoes("minoristas/10/locales/3/promociones?estado=rechazada").second["results"].size(), 1u);
+    EXPECT_EQ(
+        Promocoes("minoristas/10/locales/3/promociones?estado=rechazada").second["results"].size(),
+        1u);
 }
 
 TEST(Simulador, ArquivoDePromocoesForaDoFormatoERecusado) {
@@ -128,9 +138,12 @@ TEST_F(SimuladorTeste, AdministracaoPorHttp) {
     EXPECT_EQ(Req->Resposta().StatusCode(), 200);
 
     const json Contagens = Admin(TRestMetodo::rmGET, "contagens").second;
-    EXPECT_EQ(Contagens["barras"],
-              json({{"recebidas", 2}, {"aceitas", 1}, {"duplicadas", 0}, {"rejeitadas", 0},
-                    {"naoAutorizadas", 0}, {"falhas", 1}}));
+    EXPECT_EQ(Contagens["barras"], json({{"recebidas", 2},
+                                         {"aceitas", 1},
+                                         {"duplicadas", 0},
+                                         {"rejeitadas", 0},
+                                         {"naoAutorizadas", 0},
+                                         {"falhas", 1}}));
     EXPECT_EQ(Contagens.size(), 8u);
     const json Documentos = Admin(TRestMetodo::rmGET, "documentos/barras").second;
     ASSERT_EQ(Documentos.size(), 1u);
@@ -144,7 +157,9 @@ TEST_F(SimuladorTeste, AdministracaoPorHttp) {
 
     const json Fixture = {{"promociones", {{"1/2/aceptada", {{"results", {{{"id", "9"}}}}}}}}};
     EXPECT_EQ(Admin(TRestMetodo::rmPUT, "promocoes", Fixture).first, 200);
-    EXPECT_EQ(Promocoes("minoristas/1/locales/2/promociones?estado=aceptada").second["results"].size(), 1u);
+    EXPECT_EQ(
+        Promocoes("minoristas/1/locales/2/promociones?estado=aceptada").second["results"].size(),
+        1u);
 
     EXPECT_EQ(Admin(TRestMetodo::rmPOST, "reset", json::object()).first, 200);
     EXPECT_TRUE(Simulador.Documentos("barras").empty());
@@ -159,13 +174,17 @@ TEST_F(SimuladorTeste, AdministracaoPorHttp) {
     } Erros[] = {
         {TRestMetodo::rmPOST, "falhas", {{"endpoint", "vendas"}, {"tipo", "erro500"}}, 400},
         {TRestMetodo::rmPOST, "falhas", {{"endpoint", "barras"}, {"tipo", "explodir"}}, 400},
-        {TRestMetodo::rmPOST, "falhas", {{"endpoint", "barras"}, {"tipo", "erro500"}, {"taxa", 2}}, 400},
+        {TRestMetodo::rmPOST,
+         "falhas",
+         {{"endpoint", "barras"}, {"tipo", "erro500"}, {"taxa", 2}},
+         400},
         {TRestMetodo::rmPUT, "promocoes", json::array(), 400},
         {TRestMetodo::rmGET, "documentos/vendas", nullptr, 404},
         {TRestMetodo::rmGET, "nada", nullptr, 404},
     };
     for (const auto& C : Erros)
-        EXPECT_EQ(Admin(C.Metodo, C.Caminho, C.Corpo).first, C.Status) << C.Caminho << " " << C.Corpo.dump();
+        EXPECT_EQ(Admin(C.Metodo, C.Caminho, C.Corpo).first, C.Status)
+            << C.Caminho << " " << C.Corpo.dump();
 }
 
 TEST_F(SimuladorTeste, RecursoDesconhecidoOuMetodoErrado) {
@@ -198,7 +217,7 @@ TEST(Simulador, DescricaoDeFalhaEmTexto) {
     EXPECT_DOUBLE_EQ(F.Taxa, 0.5);
     EXPECT_EQ(F.AtrasoMs, 600000);
     EXPECT_EQ(FalhaDeTexto("erro500:3").Quantidade, 3);
-    for (const char* Invalida : {"", "explodir", "erro500:x", "erro500:1:1.5", "latencia:1:1:-5",
-                                 "erro500:1:1:1:1"})
+    for (const char* Invalida :
+         {"", "explodir", "erro500:x", "erro500:1:1.5", "latencia:1:1:-5", "erro500:1:1:1:1"})
         EXPECT_THROW(FalhaDeTexto(Invalida), std::invalid_argument) << Invalida;
 }

@@ -39,8 +39,8 @@ TResposta AdicionaFalhas(TEstadoSimulador& Estado, const std::string& Corpo) {
 } // namespace
 
 json ContagemParaJson(const TContagem& C) {
-    return {{"recebidas", C.Recebidas}, {"aceitas", C.Aceitas},
-            {"duplicadas", C.Duplicadas}, {"rejeitadas", C.Rejeitadas},
+    return {{"recebidas", C.Recebidas},           {"aceitas", C.Aceitas},
+            {"duplicadas", C.Duplicadas},         {"rejeitadas", C.Rejeitadas},
             {"naoAutorizadas", C.NaoAutorizadas}, {"falhas", C.Falhas}};
 }
 
@@ -50,9 +50,12 @@ json DocumentoParaJson(const TDocumento& D) {
 }
 
 json RequisicaoParaJson(const TRequisicao& R) {
-    return {{"metodo", R.Metodo},   {"alvo", R.Alvo},
-            {"endpoint", R.Endpoint}, {"usuario", R.Usuario},
-            {"tipoConteudo", R.TipoConteudo}, {"corpo", R.Corpo},
+    return {{"metodo", R.Metodo},
+            {"alvo", R.Alvo},
+            {"endpoint", R.Endpoint},
+            {"usuario", R.Usuario},
+            {"tipoConteudo", R.TipoConteudo},
+            {"corpo", R.Corpo},
             {"status", R.Status}};
 }
 

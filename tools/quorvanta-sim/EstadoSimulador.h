@@ -40,11 +40,11 @@ struct TResposta {
 
 struct TContagem {
     std::int64_t Recebidas = 0;
-    std::int64_t Aceitas = 0;         // answered 200
-    std::int64_t Duplicadas = 0;      // 409 for a document already held
-    std::int64_t Rejeitadas = 0;      // 400/404/415 for a bad request
-    std::int64_t NaoAutorizadas = 0;  // 401
-    std::int64_t Falhas = 0;          // hit by an injected fault (latency excluded)
+    std::int64_t Aceitas = 0;        // answered 200
+    std::int64_t Duplicadas = 0;     // 409 for a document already held
+    std::int64_t Rejeitadas = 0;     // 400/404/415 for a bad request
+    std::int64_t NaoAutorizadas = 0; // 401
+    std::int64_t Falhas = 0;         // hit by an injected fault (latency excluded)
 };
 
 // A document the service accepted and keeps.

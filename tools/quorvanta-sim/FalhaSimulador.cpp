@@ -62,9 +62,12 @@ TFalha FalhaDeJson(const nlohmann::json& Json) {
 }
 
 nlohmann::json FalhaParaJson(const TFalha& Falha) {
-    return {{"tipo", NomeTipoFalha(Falha.Tipo)}, {"quantidade", Falha.Quantidade},
-            {"taxa", Falha.Taxa},   {"atrasoMs", Falha.AtrasoMs},
-            {"status", Falha.Status}, {"tipoConteudo", Falha.TipoConteudo},
+    return {{"tipo", NomeTipoFalha(Falha.Tipo)},
+            {"quantidade", Falha.Quantidade},
+            {"taxa", Falha.Taxa},
+            {"atrasoMs", Falha.AtrasoMs},
+            {"status", Falha.Status},
+            {"tipoConteudo", Falha.TipoConteudo},
             {"corpo", Falha.Corpo}};
 }
 

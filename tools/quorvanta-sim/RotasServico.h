@@ -9,8 +9,8 @@
 // matched segment by segment on the raw (still percent-encoded) path so that an
 // encoded "/" inside a value cannot shift the segments.
 struct TRota {
-    std::string Endpoint; // "articulos", "movimientos", ...
-    std::string Metodo;   // "GET", "POST", "PUT"
+    std::string Endpoint;            // "articulos", "movimientos", ...
+    std::string Metodo;              // "GET", "POST", "PUT"
     std::vector<std::string> Padrao; // segments; "{nome}" captures one
 };
 

@@ -103,7 +103,8 @@ int TSimuladorQuorvanta::Iniciar() {
     auto Trata = [this](const httplib::Request& Req, httplib::Response& Res) {
         const std::string& Alvo = Req.target;
         if (Alvo.rfind(PrefixoAdmin, 0) == 0) {
-            const std::string Caminho = Alvo.substr(PrefixoAdmin.size(), Alvo.find('?') - PrefixoAdmin.size());
+            const std::string Caminho =
+                Alvo.substr(PrefixoAdmin.size(), Alvo.find('?') - PrefixoAdmin.size());
             Escreve(Res, AtendeAdmin(FEstado, Req.method, Caminho, Req.body));
             return;
         }
@@ -111,16 +112,16 @@ int TSimuladorQuorvanta::Iniciar() {
             Escreve(Res, Redireciona(Alvo));
             return;
         }
-        const TResposta Resposta = FEstado.Atende({Req.method, Alvo, Req.get_header_value("Content-Type"),
-                                                   Req.get_header_value("Authorization"), Req.body});
+        const TResposta Resposta =
+            FEstado.Atende({Req.method, Alvo, Req.get_header_value("Content-Type"),
+                            Req.get_header_value("Authorization"), Req.body});
         if (Resposta.AtrasoMs > 0)
             Espera(Resposta.AtrasoMs);
         if (Resposta.Acao == TAcao::Derrubar) {
             // The head goes out, then the body provider fails and the connection closes.
             Res.status = Resposta.Status;
-            Res.set_content_provider(
-                Resposta.Corpo.size() + 1, Resposta.TipoConteudo,
-                [](size_t, size_t, httplib::DataSink&) { return false; });
+            Res.set_content_provider(Resposta.Corpo.size() + 1, Resposta.TipoConteudo,
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
         Escreve(Res, Resposta);

@@ -34,7 +34,7 @@ struct TConfigSimulador {
 //   GET    /_admin/documentos/<ep>      documents kept for an endpoint
 //   GET    /_admin/requisicoes          every request received (newest last)
 //   GET    /_admin/falhas               faults in force
-//   POST   /_admin/falhas               {"endpoint":"movimientos","tipo":"erro500","quantidade":3,...}
+//   POST   /_admin/falhas {"endpoint":"movimientos","tipo":"erro500","quantidade":3,...}
 //                                       (or an array of them)
 //   DELETE /_admin/falhas               clears the faults
 //   GET    /_admin/promocoes            promotions fixture in force

@@ -103,7 +103,8 @@ TOpcoes LeOpcoes(int argc, char** argv) {
             if (Igual == std::string::npos)
                 Falha("--falha espera ENDPOINT=TIPO[:QUANTIDADE[:TAXA[:ATRASO_MS]]]");
             try {
-                O.Falhas.emplace_back(Valor.substr(0, Igual), FalhaDeTexto(Valor.substr(Igual + 1)));
+                O.Falhas.emplace_back(Valor.substr(0, Igual),
+                                      FalhaDeTexto(Valor.substr(Igual + 1)));
             } catch (const std::invalid_argument& E) {
                 Falha(E.what());
             }
@@ -142,12 +143,13 @@ int main(int argc, char** argv) {
     } catch (const std::exception& E) {
         Falha(E.what());
     }
-    std::cout << "PORTA=" << Simulador.Porta() << "\n"
-              << "quorvanta-sim escutando em " << Simulador.Endereco() << std::endl;
+    // The file is complete before the port is announced, so either can be waited on.
     if (!Opcoes.ArquivoPorta.empty()) {
         std::ofstream Arquivo(Opcoes.ArquivoPorta);
         Arquivo << Simulador.Porta() << "\n";
     }
+    std::cout << "PORTA=" << Simulador.Porta() << "\n"
+              << "quorvanta-sim escutando em " << Simulador.Endereco() << std::endl;
 
     int Sinal = 0;
     sigwait(&Sinais, &Sinal);
