@@ -26,8 +26,8 @@ struct TFalha {
     double Taxa = 1.0;
     int AtrasoMs = 0;
     int Status = 0;
-    std::string TipoConteudo;
-    std::string Corpo;
+    std::string TipoConteudo{};
+    std::string Corpo{};
 };
 
 std::string NomeTipoFalha(TTipoFalha Tipo);

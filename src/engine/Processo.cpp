@@ -1,0 +1,317 @@
+#include "Processo.h"
+
+#include "data/Conexao.h"
+#include "data/DMDados.h"
+#include "data/Query.h"
+#include "engine/BaseServico.h"
+#include "engine/ObjetosRest.h"
+#include "engine/Progresso.h"
+#include "engine/RestRequest.h"
+#include "engine/RestResponse.h"
+#include "log/Log.h"
+#include "util/Excecao.h"
+#include "util/Relogio.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace {
+
+const QString Crlf = QStringLiteral("\r\n");
+const QString Hifens = QString(82, u'-');
+
+// The workers block on the network, so they get a pool of their own instead of the
+// shared one, which is sized to the cores.
+QThreadPool& PoolEnvio() {
+    static QThreadPool* Pool = [] {
+        auto* P = new QThreadPool();
+        P->setMaxThreadCount(16);
+        P->setExpiryTimeout(60000);
+        return P;
+    }();
+    return *Pool;
+}
+
+// Whether the worker's connection still answers; run on the worker's own thread.
+bool ConexaoViva(TConexao& Cnx) {
+    if (!Cnx.Aberta())
+        return false;
+    QSqlQuery Ping(Cnx.Banco());
+    return Ping.exec(Cnx.TipoBD() == 3 ? QStringLiteral("SELECT 1 FROM DUAL")
+                                       : QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+}
+
+} // namespace
+
+struct TProcesso::TContexto {
+    const TQuery* Qry = nullptr;
+    TFuncGetRESTRequestObj FuncGetRESTRequestObj;
+    TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj;
+    TFuncGetJSON FuncGetJSON;
+    TProcAtualizarStatus ProcAtualizarStatus;
+    TProc ProcConcluir;
+    TProc ProcApos;
+    TProcFimThread ProcFimThread;
+};
+
+void TProgresso::Reinicia(int Maximo) {
+    FMaximo.store(Maximo);
+    if (IProgresso* P = Atual()) {
+        P->SetProgresso(0, Maximo);
+        P->SetTextoProgresso(QStringLiteral("0/%1").arg(Maximo));
+    }
+}
+
+void TProcesso::SetClientBaseProdutos() {
+    TBaseServico::SetClientBaseProdutos();
+}
+
+void TProcesso::SetClientBasePromocoes() {
+    TBaseServico::SetClientBasePromocoes();
+}
+
+void TProcesso::Limpa() {
+    FThreads.clear();
+}
+
+void TProcesso::NoMain(std::function<void()> Proc) {
+    QCoreApplication* App = QCoreApplication::instance();
+    if (!App) {
+        Proc();
+        return;
+    }
+    QMetaObject::invokeMethod(App, std::move(Proc), Qt::QueuedConnection);
+}
+
+void TProcesso::Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
+                        TFuncGetRESTRequestObj FuncGetRESTRequestObj,
+                        TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj, TFuncGetJSON FuncGetJSON,
+                        TProcAtualizarStatus ProcAtualizarStatus, TProc ProcConcluir, TProc ProcApos,
+                        TProcFimThread ProcFimThread) {
+    const int T = qMax(1, qMin(NumThreads, NumRegistros));
+    const int B = NumRegistros / T;
+    const int R = NumRegistros % T;
+
+    ProcessoConcluido = false;
+    Abortado.store(false);
+    NumThreadsExec.store(T);
+    TotalRegistros.store(NumRegistros);
+    TotalExecutados.store(0);
+    TotalSucesso.store(0);
+    TotalErro.store(0);
+    ExecutadosUltimaMedicao = 0;
+    DtaInicioProcesso = DtaUltimaMedicao = TRelogio::Agora();
+    Limpa();
+
+    auto Contexto = std::make_shared<TContexto>();
+    Contexto->Qry = Qry;
+    Contexto->FuncGetRESTRequestObj = std::move(FuncGetRESTRequestObj);
+    Contexto->ProcSetArgsRESTRequestObj = std::move(ProcSetArgsRESTRequestObj);
+    Contexto->FuncGetJSON = std::move(FuncGetJSON);
+    Contexto->ProcAtualizarStatus = std::move(ProcAtualizarStatus);
+    Contexto->ProcConcluir = std::move(ProcConcluir);
+    Contexto->ProcApos = std::move(ProcApos);
+    Contexto->ProcFimThread = std::move(ProcFimThread);
+    FContextoAtual = Contexto;
+
+    if (NumRegistros <= 0) {
+        VerificaConclusao(Contexto);
+        return;
+    }
+
+    for (int K = 0; K < T; ++K)
+        FThreads.push_back(std::make_unique<TThreadProcesso>());
+    for (int K = 0; K < T; ++K) {
+        const int Inicio = B * K;
+        const int Fim = B * (K + 1) - 1 + (K == T - 1 ? R : 0);
+        NewTask(Contexto, K, Inicio, Fim);
+    }
+}
+
+void TProcesso::NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim) {
+    TThreadProcesso& Slot = *FThreads[static_cast<size_t>(NumThread)];
+    Slot.Task = QtConcurrent::run(&PoolEnvio(), [Contexto, NumThread, Inicio, Fim] {
+        TrabalhoThread(Contexto, NumThread, Inicio, Fim);
+    });
+}
+
+void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim) {
+    TThreadProcesso& Slot = *FThreads[static_cast<size_t>(NumThread)];
+    TRestRequest* Request = nullptr;
+    TRestResponse* Response = nullptr;
+    bool LimpaObjs = false;
+    std::unique_ptr<TConexao> Cnx;
+    try {
+        Request = Contexto->FuncGetRESTRequestObj(NumThread);
+        Response = GetRESTResponseObj(NumThread);
+        LimpaObjs = Request->Response() == nullptr;
+        if (LimpaObjs)
+            Request->SetResponse(Response);
+        Cnx = TDMDados::GetTFDConnectionObj(NumThread);
+    } catch (const std::exception& E) {
+        // Without its objects the worker cannot send its range: every row of it
+        // counts as an error, so that the routine's totals still add up.
+        Slot.Erros << QStringLiteral("Erro ocorrido ao iniciar o processo: ") + Crlf + QStringLiteral("THREAD = ") +
+                          QString::number(NumThread) + Crlf + QStringLiteral("Erro = ") + MensagemDe(E) + Crlf +
+                          Hifens;
+        const int Linhas = Fim - Inicio + 1;
+        TotalErro.fetch_add(Linhas);
+        TotalExecutados.fetch_add(Linhas);
+        Request = nullptr;
+    }
+
+    for (int Idx = Inicio; Request && Idx <= Fim; ++Idx) {
+        if (Abortado.load())
+            break;
+        bool IncrementadoVars = false;
+        bool EnvioSucesso = false;
+        QString RequestStr;
+        try {
+            Contexto->ProcSetArgsRESTRequestObj(*Request, *Contexto->Qry, Idx);
+            RequestStr = Contexto->FuncGetJSON(*Contexto->Qry, Idx, NumThread);
+            EnvioSucesso = EnviarRequisicao(*Request, *Response, RequestStr, NumThread, Idx, Slot);
+            (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
+            TotalExecutados.fetch_add(1);
+            IncrementadoVars = true;
+            Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr, *Request, *Response,
+                                          EnvioSucesso);
+        } catch (const std::exception& E) {
+            // A database error on a connection that no longer answers stops the
+            // whole execution: every other row would fail the same way.
+            if (dynamic_cast<const EBancoDados*>(&E) && !ConexaoViva(*Cnx))
+                NoMain([] {
+                    if (!Abortado.load() && !ProcessoConcluido)
+                        Abortado.store(true);
+                });
+            if (!IncrementadoVars) {
+                (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
+                TotalExecutados.fetch_add(1);
+            }
+            try {
+                Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") + Crlf +
+                                  QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
+                                  QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf +
+                                  QStringLiteral("RequestStr = ") + RequestStr + Crlf + QStringLiteral("Erro = ") +
+                                  MensagemDe(E) + Crlf + Hifens;
+            } catch (...) {
+            }
+        }
+        NoMain([] { _AtualizarStatus(); });
+    }
+
+    if (Contexto->ProcFimThread) {
+        try {
+            Contexto->ProcFimThread(NumThread);
+        } catch (...) {
+        }
+    }
+    Cnx.reset();
+    if (LimpaObjs) {
+        LiberaObjetoREST(Request);
+        LiberaObjetoREST(Response);
+    }
+    // Nothing of the slot is touched after this: completion may free it at once.
+    Slot.Concluido.store(true);
+    NoMain([Contexto] { VerificaConclusao(Contexto); });
+}
+
+bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response, const QString& RequestStr,
+                                 int NumThread, int Idx, TThreadProcesso& Slot) {
+    const QString Cabeca = QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
+                           QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf;
+    for (int Tentativa = 0; Tentativa < NumTentativas; ++Tentativa) {
+        try {
+            Request.ClearBody();
+            Request.AddBody(RequestStr, QStringLiteral("application/json"));
+            Request.Execute();
+        } catch (const std::exception& E) {
+            Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
+                              QStringLiteral("RequestStr = ") + RequestStr + Crlf + QStringLiteral("Erro = ") +
+                              MensagemDe(E) + Crlf + Hifens;
+            continue;
+        }
+        if (Response.StatusCode() == 200)
+            return true;
+        Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
+                          QStringLiteral("URL = ") + Request.GetFullRequestURL() + Crlf +
+                          QStringLiteral("Response.StatusCode = ") + QString::number(Response.StatusCode()) + Crlf +
+                          QStringLiteral("RequestStr = ") + RequestStr + Crlf + QStringLiteral("ResponseStr = ") +
+                          Response.Content() + Crlf + Hifens;
+        // The service has judged the record itself: sending it again changes nothing.
+        if (Response.Content().contains(QStringLiteral("appErrorCode")))
+            return false;
+    }
+    return false;
+}
+
+void TProcesso::VerificaConclusao(const std::shared_ptr<TContexto>& Contexto) {
+    if (Contexto != FContextoAtual || ProcessoConcluido)
+        return;
+    for (const auto& Slot : FThreads)
+        if (!Slot->Concluido.load())
+            return;
+    ProcessoConcluido = true;
+    DtaFimProcesso = TRelogio::Agora();
+    _AtualizarStatus();
+    try {
+        if (Contexto->ProcConcluir)
+            Contexto->ProcConcluir();
+    } catch (...) {
+    }
+    try {
+        if (Contexto->ProcApos)
+            Contexto->ProcApos();
+    } catch (const std::exception& E) {
+        const QDateTime Agora = TRelogio::Agora();
+        TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"),
+                     QStringLiteral("Erro ao avançar para a próxima rotina"), QStringLiteral("Erro: ") + MensagemDe(E),
+                     0, 0, 0, 0, -1, false);
+        if (FProcEncerrarExecucao)
+            FProcEncerrarExecucao();
+    }
+}
+
+void TProcesso::_AtualizarStatus() {
+    try {
+        IProgresso* P = TProgresso::Atual();
+        const QDateTime Agora = TRelogio::Agora();
+        const int Executados = TotalExecutados.load();
+        const qint64 MsMedicao = DtaUltimaMedicao.msecsTo(Agora);
+        if (MsMedicao >= 1000) {
+            const double Velocidade = (Executados - ExecutadosUltimaMedicao) / (MsMedicao / 1000.0);
+            if (P)
+                P->SetVelocidade(QString::number(static_cast<qint64>(std::nearbyint(Velocidade))));
+            DtaUltimaMedicao = Agora;
+            ExecutadosUltimaMedicao = Executados;
+        }
+        const qint64 MsTotal = DtaInicioProcesso.msecsTo(Agora);
+        if (P && MsTotal >= 1000)
+            P->SetVelocidadeTotal(
+                QString::number(static_cast<qint64>(std::nearbyint(Executados / (MsTotal / 1000.0)))));
+        if (P) {
+            P->SetProgresso(Executados, TProgresso::Maximo());
+            P->SetTextoProgresso(QStringLiteral("%1/%2").arg(Executados).arg(TProgresso::Maximo()));
+            P->Repinta();
+        }
+    } catch (...) {
+    }
+}
+
+bool TProcesso::AguardaConclusao(int TempoLimiteMs) {
+    QElapsedTimer Tempo;
+    Tempo.start();
+    while (!ProcessoConcluido) {
+        if (Tempo.elapsed() > TempoLimiteMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!ProcessoConcluido)
+            QThread::msleep(2);
+    }
+    return true;
+}

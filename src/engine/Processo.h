@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TConexao;
+class TQuery;
+class TRestRequest;
+class TRestResponse;
+
+// Callbacks a routine hands to the engine. Qry is the routine's source query, open
+// with every row fetched; workers read row Idx by index only.
+using TFuncGetRESTRequestObj = std::function<TRestRequest*(int NumThread)>;
+using TProcSetArgsRESTRequestObj = std::function<void(TRestRequest& Request, const TQuery& Qry, int Idx)>;
+using TFuncGetJSON = std::function<QString(const TQuery& Qry, int Idx, int NumThread)>;
+using TProcAtualizarStatus =
+    std::function<void(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx, const QString& RequestStr,
+                       TRestRequest& Request, TRestResponse& Response, bool EnvioSucesso)>;
+using TProc = std::function<void()>;
+// Called on the worker thread when it has finished its range, before its
+// connection closes: a routine frees the statements it made on that connection.
+using TProcFimThread = std::function<void(int NumThread)>;
+
+// One worker's slot. Erros and Avisos are written only by their own worker while it
+// runs, and read by the run driver after completion.
+struct TThreadProcesso {
+    QStringList Erros;
+    QStringList Avisos;
+    QFuture<void> Task;
+    std::atomic<bool> Concluido{false};
+};
+
+// The sending engine: sends the rows of one query to the service, one request per
+// row, on up to NumThreads workers, each with its own connection, request and
+// response. Completion and the continuation run once, on the main thread.
+class TProcesso {
+public:
+    static constexpr int NumTentativas = 3;
+
+    static void Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
+                        TFuncGetRESTRequestObj FuncGetRESTRequestObj,
+                        TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj, TFuncGetJSON FuncGetJSON,
+                        TProcAtualizarStatus ProcAtualizarStatus, TProc ProcConcluir, TProc ProcApos,
+                        TProcFimThread ProcFimThread = nullptr);
+
+    static void SetClientBaseProdutos();
+    static void SetClientBasePromocoes();
+
+    // Frees the slots of the last execution.
+    static void Limpa();
+
+    // Cancellation: each worker stops before its next row.
+    static void Abortar() { Abortado.store(true); }
+
+    // Waits (processing events) until the current execution has completed; for the
+    // headless command's shutdown and for tests. False when the time ran out.
+    static bool AguardaConclusao(int TempoLimiteMs);
+
+    // Refreshes the progress display; main thread only, never raises.
+    static void _AtualizarStatus();
+
+    // What the run driver does when the continuation fails: end the run.
+    static void SetProcEncerrarExecucao(TProc Proc) { FProcEncerrarExecucao = std::move(Proc); }
+
+    static std::vector<std::unique_ptr<TThreadProcesso>>& Threads() { return FThreads; }
+
+    static inline std::atomic<int> NumThreadsExec{0};
+    static inline std::atomic<int> TotalRegistros{0};
+    static inline std::atomic<int> TotalExecutados{0};
+    static inline std::atomic<int> TotalSucesso{0};
+    static inline std::atomic<int> TotalErro{0};
+    static inline std::atomic<bool> Abortado{false};
+    static inline bool ProcessoConcluido = true;
+    static inline QDateTime DtaInicioProcesso;
+    static inline QDateTime DtaFimProcesso;
+
+private:
+    struct TContexto;
+    static void NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim);
+    static void TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim);
+    static bool EnviarRequisicao(TRestRequest& Request, TRestResponse& Response, const QString& RequestStr,
+                                 int NumThread, int Idx, TThreadProcesso& Slot);
+    static void VerificaConclusao(const std::shared_ptr<TContexto>& Contexto);
+    static void NoMain(std::function<void()> Proc);
+
+    static inline std::vector<std::unique_ptr<TThreadProcesso>> FThreads;
+    static inline QDateTime DtaUltimaMedicao;
+    static inline int ExecutadosUltimaMedicao = 0;
+    static inline TProc FProcEncerrarExecucao;
+    static inline std::shared_ptr<TContexto> FContextoAtual;
+};

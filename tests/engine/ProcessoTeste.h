@@ -1,0 +1,45 @@
+#pragma once
+
+// A started program (database, connection, log) beside a simulator with one
+// user, with the shared REST client pointed at it: what the engine and the
+// routines need to send for real.
+#include "AmbienteTeste.h"
+#include "SimuladorQuorvanta.h"
+#include "data/AutenticadorBasico.h"
+#include "engine/BaseServico.h"
+#include "engine/ObjetosRest.h"
+#include "engine/Processo.h"
+#include "engine/RestClient.h"
+
+#include <gtest/gtest.h>
+
+class ProcessoTeste : public ::testing::Test {
+protected:
+    explicit ProcessoTeste(const QList<TLojaTeste>& Lojas = {}) : Ambiente(Lojas), Simulador(Config()) {
+        Simulador.Iniciar();
+        HautPrincipal().Definir(QStringLiteral("loja"), QStringLiteral("senha"));
+        RcliPrincipal().SetTempoLimiteConexao(std::chrono::milliseconds(2000));
+        RcliPrincipal().SetTempoLimiteTotal(std::chrono::milliseconds(5000));
+        TBaseServico::SetClientBaseProdutos(Endereco());
+    }
+    ~ProcessoTeste() override {
+        TProcesso::AguardaConclusao(20000);
+        TProcesso::Limpa();
+        TProcesso::SetProcEncerrarExecucao(nullptr);
+        Simulador.Parar();
+        RcliPrincipal().SetTempoLimiteConexao(TRestClient::TempoLimiteConexaoPadrao);
+        RcliPrincipal().SetTempoLimiteTotal(TRestClient::TempoLimiteTotalPadrao);
+    }
+
+    static TConfigSimulador Config() {
+        TConfigSimulador C;
+        C.Usuarios = {{"loja", "senha"}};
+        C.Semente = 11;
+        C.KeepAliveSegundos = 1;
+        return C;
+    }
+    QString Endereco() const { return QString::fromStdString(Simulador.Endereco()); }
+
+    TAmbienteTeste Ambiente;
+    TSimuladorQuorvanta Simulador;
+};

@@ -1,0 +1,289 @@
+#include "ProcessoTeste.h"
+#include "data/Conexao.h"
+#include "data/Query.h"
+#include "engine/RestRequest.h"
+#include "engine/RestResponse.h"
+#include "log/Log.h"
+#include "util/Excecao.h"
+
+#include <QSqlQuery>
+#include <QCoreApplication>
+#include <QThread>
+#include <QVariant>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// A query of Linhas rows numbered from 0 in column I.
+std::unique_ptr<TQuery> Linhas(TConexao& Cnx, int Quantidade) {
+    auto Q = std::make_unique<TQuery>(
+        Cnx, QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 0 FROM RDB$DATABASE UNION ALL "
+                            "SELECT I + 1 FROM N WHERE I < %1) SELECT I FROM N WHERE I < %2")
+                 .arg(Quantidade - 1)
+                 .arg(Quantidade));
+    Q->Open();
+    return Q;
+}
+
+// A test routine that sends one product per row and records what the engine did.
+struct TRotinaTeste {
+    std::mutex Mutex;
+    std::map<int, std::set<int>> LinhasPorThread;
+    std::vector<std::pair<int, bool>> Status; // (Idx, EnvioSucesso)
+    std::function<void(int Idx)> AoMontar;     // may raise for a row
+    std::function<void(TConexao& Cnx, int Idx)> AoGravar;
+    int Concluidos = 0;
+    int Apos = 0;
+    std::vector<QString> Ordem;
+    bool NoMainConcluir = false;
+    bool NoMainApos = false;
+
+    void Executa(int NumThreads, const TQuery& Qry, TProc ProcApos = nullptr) {
+        TProcesso::Execute(
+            NumThreads, Qry.RecordCount(), &Qry, [](int N) { return GetRESTRequestObj(N); },
+            [](TRestRequest& R, const TQuery&, int) {
+                R.SetResource(QStringLiteral("minoristas/{idEmpresa}/articulos"));
+                R.SetUrlSegment(QStringLiteral("idEmpresa"), QStringLiteral("10"));
+                R.SetMethod(TRestMetodo::rmPOST);
+            },
+            [this](const TQuery& Q, int Idx, int NumThread) {
+                {
+                    std::lock_guard L(Mutex);
+                    LinhasPorThread[NumThread].insert(Idx);
+                }
+                if (AoMontar)
+                    AoMontar(Idx);
+                return QStringLiteral(R"({"codigoArticulo":"P%1","descipcion":"X","tipoPeso":"U",)"
+                                      R"("codigoGTIN":"","precioVenta":1,"locales":[{"codigoLocal":1}]})")
+                    .arg(Q.Texto(Idx, QStringLiteral("I")));
+            },
+            [this](TConexao& Cnx, const TQuery&, int, int Idx, const QString&, TRestRequest&, TRestResponse&,
+                   bool Sucesso) {
+                if (AoGravar)
+                    AoGravar(Cnx, Idx);
+                std::lock_guard L(Mutex);
+                Status.emplace_back(Idx, Sucesso);
+            },
+            [this] {
+                ++Concluidos;
+                Ordem.push_back(QStringLiteral("Concluir"));
+                NoMainConcluir = QThread::currentThread() == QCoreApplication::instance()->thread();
+            },
+            [this, ProcApos] {
+                ++Apos;
+                Ordem.push_back(QStringLiteral("Apos"));
+                NoMainApos = QThread::currentThread() == QCoreApplication::instance()->thread();
+                if (ProcApos)
+                    ProcApos();
+            });
+    }
+};
+
+QStringList TodosErros() {
+    QStringList Erros;
+    for (const auto& Slot : TProcesso::Threads())
+        Erros << Slot->Erros;
+    return Erros;
+}
+
+} // namespace
+
+class Processo : public ProcessoTeste {};
+
+TEST_F(Processo, NoRowsCompletesAndContinuesAtOnceOnTheCallingThread) {
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 0);
+    ASSERT_EQ(Q->RecordCount(), 0);
+    TRotinaTeste Rotina;
+    Rotina.Executa(5, *Q);
+    EXPECT_TRUE(TProcesso::ProcessoConcluido);
+    EXPECT_EQ(Rotina.Ordem, (std::vector<QString>{"Concluir", "Apos"}));
+    EXPECT_TRUE(Rotina.NoMainConcluir);
+    EXPECT_TRUE(TProcesso::Threads().empty());
+    EXPECT_EQ(Simulador.Contagem("articulos").Recebidas, 0);
+}
+
+TEST_F(Processo, RowsAreSplitIntoOneContiguousRangePerThread) {
+    struct {
+        int Linhas;
+        int Threads;
+        std::vector<std::set<int>> Faixas;
+    } Casos[] = {
+        {3, 5, {{0}, {1}, {2}}},
+        {23, 5, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {16, 17, 18, 19, 20, 21, 22}}},
+        {4, 1, {{0, 1, 2, 3}}},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Linhas);
+        auto Q = Linhas(Ambiente.Banco().Cnx(), C.Linhas);
+        TRotinaTeste Rotina;
+        Rotina.Executa(C.Threads, *Q);
+        ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+        EXPECT_EQ(TProcesso::NumThreadsExec.load(), int(C.Faixas.size()));
+        EXPECT_EQ(TProcesso::Threads().size(), C.Faixas.size());
+        for (size_t T = 0; T < C.Faixas.size(); ++T)
+            EXPECT_EQ(Rotina.LinhasPorThread[int(T)], C.Faixas[T]) << "thread " << T;
+        EXPECT_EQ(TProcesso::TotalSucesso.load(), C.Linhas);
+        EXPECT_EQ(TProcesso::TotalExecutados.load(), C.Linhas);
+        EXPECT_EQ(Rotina.Ordem, (std::vector<QString>{"Concluir", "Apos"}));
+        EXPECT_TRUE(Rotina.NoMainConcluir && Rotina.NoMainApos);
+        EXPECT_TRUE(TodosErros().isEmpty());
+    }
+    EXPECT_EQ(Simulador.Contagem("articulos").Aceitas, 3 + 23 + 4);
+}
+
+TEST_F(Processo, FailedAttemptsAreRetriedUnlessTheServiceJudgedTheRecord) {
+    struct {
+        const char* Nome;
+        TFalha Falha;
+        int Tentativas;
+    } Casos[] = {
+        {"500 tres vezes", {.Tipo = TTipoFalha::Erro500, .Quantidade = 3}, 3},
+        {"201", {.Tipo = TTipoFalha::Status201, .Quantidade = -1}, 3},
+        {"400 com appErrorCode",
+         {.Tipo = TTipoFalha::Resposta, .Quantidade = -1, .Status = 400, .TipoConteudo = "application/json",
+          .Corpo = R"({"appErrorCode":"ARTICULO_INVALIDO"})"},
+         1},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Simulador.Reinicia();
+        Simulador.DefineFalha("articulos", C.Falha);
+        auto Q = Linhas(Ambiente.Banco().Cnx(), 1);
+        TRotinaTeste Rotina;
+        Rotina.Executa(5, *Q);
+        ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+        EXPECT_EQ(TProcesso::TotalErro.load(), 1);
+        EXPECT_EQ(TProcesso::TotalSucesso.load(), 0);
+        const QStringList Erros = TodosErros();
+        ASSERT_EQ(Erros.size(), C.Tentativas);
+        for (int T = 0; T < C.Tentativas; ++T) {
+            EXPECT_TRUE(Erros[T].startsWith(QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = %1\r\nURL = ")
+                                                .arg(T) +
+                                            Endereco()));
+            EXPECT_TRUE(Erros[T].endsWith(QStringLiteral("\r\n") + QString(82, u'-')));
+        }
+        EXPECT_EQ(Simulador.Contagem("articulos").Recebidas, C.Tentativas);
+        ASSERT_EQ(Rotina.Status.size(), 1u);
+        EXPECT_FALSE(Rotina.Status[0].second);
+    }
+}
+
+TEST_F(Processo, ThirdAttemptSucceedsAfterTwoFailures) {
+    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Erro500, .Quantidade = 2});
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 1);
+    TRotinaTeste Rotina;
+    Rotina.Executa(1, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_EQ(TProcesso::TotalSucesso.load(), 1);
+    EXPECT_EQ(TodosErros().size(), 2);
+}
+
+TEST_F(Processo, ATransportFailureIsRetriedAndItsMessageKept) {
+    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Queda, .Quantidade = 3});
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 1);
+    TRotinaTeste Rotina;
+    Rotina.Executa(1, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_EQ(TProcesso::TotalErro.load(), 1);
+    const QStringList Erros = TodosErros();
+    ASSERT_EQ(Erros.size(), 3);
+    EXPECT_TRUE(Erros[2].startsWith(QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = 2\r\nRequestStr = {")));
+    EXPECT_TRUE(Erros[2].contains(QStringLiteral("\r\nErro = ")));
+    EXPECT_FALSE(Erros[2].contains(QStringLiteral("senha")));
+}
+
+TEST_F(Processo, ARowWhoseBodyCannotBeBuiltIsAnErrorAndTheOthersGoOn) {
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 3);
+    TRotinaTeste Rotina;
+    Rotina.AoMontar = [](int Idx) {
+        if (Idx == 1)
+            throw TExcecao(QStringLiteral("valor inválido"));
+    };
+    Rotina.Executa(1, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_EQ(TProcesso::TotalSucesso.load(), 2);
+    EXPECT_EQ(TProcesso::TotalErro.load(), 1);
+    EXPECT_EQ(TProcesso::TotalExecutados.load(), 3);
+    const QStringList Erros = TodosErros();
+    ASSERT_EQ(Erros.size(), 1);
+    EXPECT_EQ(Erros[0], QStringLiteral("Erro ocorrido ao executar o processo: \r\nTHREAD = 0\r\nITEM = 1\r\n"
+                                       "RequestStr = \r\nErro = valor inválido\r\n") +
+                            QString(82, u'-'));
+    EXPECT_EQ(Rotina.Status.size(), 2u); // no status for the row that was never sent
+    EXPECT_FALSE(TProcesso::Abortado.load());
+}
+
+TEST_F(Processo, CancellingStopsEachWorkerBeforeItsNextRow) {
+    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 150});
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 20);
+    TRotinaTeste Rotina;
+    Rotina.Executa(2, *Q);
+    EXPECT_FALSE(TProcesso::AguardaConclusao(200));
+    TProcesso::Abortar();
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_TRUE(TProcesso::Abortado.load());
+    EXPECT_LT(TProcesso::TotalExecutados.load(), TProcesso::TotalRegistros.load());
+    EXPECT_GE(TProcesso::TotalExecutados.load(), 2);
+    // every row that was started was finished and recorded
+    EXPECT_EQ(int(Rotina.Status.size()), TProcesso::TotalExecutados.load());
+    EXPECT_EQ(Rotina.Ordem, (std::vector<QString>{"Concluir", "Apos"}));
+}
+
+TEST_F(Processo, ALostDatabaseConnectionAbortsTheExecution) {
+    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 30});
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 20);
+    TRotinaTeste Rotina;
+    Rotina.AoGravar = [](TConexao& Cnx, int Idx) {
+        if (Idx != 1)
+            return;
+        // Another attachment shuts this worker's connection down, as a server
+        // restart or a DBA would.
+        QSqlQuery Id(Cnx.Banco());
+        ASSERT_TRUE(Id.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && Id.next());
+        const qint64 Anexo = Id.value(0).toLongLong();
+        {
+            TConexao Outra(QStringLiteral("derruba"), Cnx.Params());
+            Outra.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(Anexo));
+        }
+        TQuery Depois(Cnx, QStringLiteral("SELECT 1 X FROM RDB$DATABASE"));
+        Depois.Open();
+    };
+    Rotina.Executa(2, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_TRUE(TProcesso::Abortado.load());
+    EXPECT_LT(TProcesso::TotalExecutados.load(), 20);
+}
+
+TEST_F(Processo, ANonDatabaseErrorDoesNotAbort) {
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 4);
+    TRotinaTeste Rotina;
+    Rotina.AoGravar = [](TConexao&, int Idx) {
+        if (Idx == 0)
+            throw TExcecao(QStringLiteral("falha ao gravar"));
+    };
+    Rotina.Executa(1, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_FALSE(TProcesso::Abortado.load());
+    EXPECT_EQ(TProcesso::TotalExecutados.load(), 4);
+    EXPECT_EQ(TProcesso::TotalSucesso.load(), 4); // counted when sent; the status write failed after
+    EXPECT_EQ(TodosErros().size(), 1);
+}
+
+TEST_F(Processo, AContinuationThatRaisesIsLoggedAndEndsTheRun) {
+    int Encerrados = 0;
+    TProcesso::SetProcEncerrarExecucao([&] { ++Encerrados; });
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 2);
+    TRotinaTeste Rotina;
+    Rotina.Executa(2, *Q, [] { throw TExcecao(QStringLiteral("loja sem dados")); });
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_EQ(Encerrados, 1);
+    ASSERT_EQ(TLog::MemLogs().Count(), 1);
+    const TRegistroLog& R = TLog::MemLogs().Registro(0);
+    EXPECT_EQ(R.DesRotina, QStringLiteral("Erro ao avançar para a próxima rotina"));
+    EXPECT_EQ(R.DesLog, QStringLiteral("Erro: loja sem dados"));
+    EXPECT_EQ(R.TipoRotina, -1);
+    EXPECT_EQ(R.CodLog, 0);
+}
