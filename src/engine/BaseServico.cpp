@@ -1,6 +1,7 @@
 #include "BaseServico.h"
 
 #include "RestClient.h"
+#include "data/DadosServidor.h"
 
 #include <mutex>
 
@@ -18,7 +19,7 @@ void TBaseServico::DefineFonteEndereco(std::function<QString()> Fonte) {
 
 QString TBaseServico::EnderecoAtual() {
     std::lock_guard L(MutexFonte);
-    return FonteEndereco ? FonteEndereco() : QString();
+    return FonteEndereco ? FonteEndereco() : TDadosServidor::Url();
 }
 
 QString TBaseServico::BaseDe(const QString& EnderecoLoja, const QString& Caminho) {

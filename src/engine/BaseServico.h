@@ -26,9 +26,9 @@ public:
     static void SetClientBaseProdutos(const QString& EnderecoLoja, TRestClient* Cliente = nullptr);
     static void SetClientBasePromocoes(const QString& EnderecoLoja, TRestClient* Cliente = nullptr);
 
-    // Where the current store's service address comes from; the store data installs
-    // it at start-up. Without a source the address is empty, and every request then
-    // fails with a message asking for the store's service address.
+    // Where the current store's service address comes from: by default the current
+    // store of TDadosServidor; tests install their own. An empty address makes every
+    // request fail with a message asking for the store's service address.
     static void DefineFonteEndereco(std::function<QString()> Fonte);
 
     // Store address (trimmed, "/" added when missing) followed by Caminho; empty when

@@ -20,13 +20,15 @@ protected:
         HautPrincipal().Definir(QStringLiteral("loja"), QStringLiteral("senha"));
         RcliPrincipal().SetTempoLimiteConexao(std::chrono::milliseconds(2000));
         RcliPrincipal().SetTempoLimiteTotal(std::chrono::milliseconds(5000));
-        TBaseServico::SetClientBaseProdutos(Endereco());
+        TBaseServico::DefineFonteEndereco([this] { return Endereco(); });
+        TBaseServico::SetClientBaseProdutos();
     }
     ~ProcessoTeste() override {
         TProcesso::AguardaConclusao(20000);
         TProcesso::Limpa();
         TProcesso::SetProcEncerrarExecucao(nullptr);
         Simulador.Parar();
+        TBaseServico::DefineFonteEndereco(nullptr);
         RcliPrincipal().SetTempoLimiteConexao(TRestClient::TempoLimiteConexaoPadrao);
         RcliPrincipal().SetTempoLimiteTotal(TRestClient::TempoLimiteTotalPadrao);
     }
