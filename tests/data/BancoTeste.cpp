@@ -1,13 +1,10 @@
 #include "BancoTeste.h"
 
 #include "data/ArquivoSCONF.h"
+#include "data/CriaBanco.h"
 #include "util/Excecao.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTextStream>
-
-#include <ibase.h>
 
 #ifndef KQ_SOURCE_DIR
 #error "KQ_SOURCE_DIR must name the source tree"
@@ -18,49 +15,14 @@ namespace {
 const QString KUsuario = QStringLiteral("SYSDBA");
 const QString KSenha = QStringLiteral("masterkey");
 
-QString MensagemFirebird(const ISC_STATUS* Status) {
-    QStringList Partes;
-    char Texto[512];
-    const ISC_STATUS* Vetor = Status;
-    while (fb_interpret(Texto, sizeof Texto, &Vetor))
-        Partes << QString::fromLocal8Bit(Texto);
-    return Partes.join(QLatin1String(" - "));
-}
-
 } // namespace
 
 void TBancoTeste::CriaBancoVazio(const QString& Caminho) {
-    ISC_STATUS_ARRAY Status{};
-    isc_db_handle Banco = 0;
-    isc_tr_handle Transacao = 0;
-    QString Caminhoescapado = Caminho;
-    Caminhoescapado.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QByteArray Comando = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' "
-                                              "PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
-                                   .arg(Caminhoescapado, KUsuario, KSenha)
-                                   .toUtf8();
-    if (isc_dsql_execute_immediate(Status, &Banco, &Transacao, 0, Comando.constData(), 3, nullptr))
-        throw TExcecao(QStringLiteral("Não foi possível criar o banco de teste %1: %2")
-                           .arg(Caminho, MensagemFirebird(Status)));
-    isc_detach_database(Status, &Banco);
+    TCriaBanco::CriaBancoVazio(Caminho, KUsuario, KSenha);
 }
 
 QStringList TBancoTeste::ComandosDoScript(const QString& Arquivo) {
-    QFile Script(Arquivo);
-    if (!Script.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw TExcecao(QStringLiteral("Não foi possível ler %1.").arg(Arquivo));
-    QString SemComentarios;
-    QTextStream Entrada(&Script);
-    while (!Entrada.atEnd()) {
-        const QString Linha = Entrada.readLine();
-        if (!Linha.trimmed().startsWith(QLatin1String("--")))
-            SemComentarios += Linha + QLatin1Char('\n');
-    }
-    QStringList Comandos;
-    for (const QString& Comando : SemComentarios.split(QLatin1Char(';')))
-        if (!Comando.trimmed().isEmpty())
-            Comandos << Comando.trimmed();
-    return Comandos;
+    return TCriaBanco::ComandosDoScript(Arquivo);
 }
 
 TBancoTeste::TBancoTeste() {

@@ -1,0 +1,175 @@
+#include "VendasDemo.h"
+
+#include "CupomDemo.h"
+#include "InsercaoLote.h"
+
+#include <QDateTime>
+#include <QMap>
+
+namespace {
+
+// A sale the fiscal summary holds and the tills lost: large enough to show even after
+// the check's rounding to hundreds.
+constexpr qint64 KDiferencaDivergente = 250000;
+const QString KMotivoSemVendas = QStringLiteral("Loja fechada para balanço de estoque.");
+
+// What the fiscal summary of one till and day adds up, in thousandths.
+struct TTotaisMR {
+    qint64 VendaBruta = 0;
+    qint64 Descontos = 0;
+    qint64 Cancelamentos = 0;
+};
+
+QVariant Nulo(bool Condicao, const QVariant& Valor) {
+    return Condicao ? QVariant(Valor.metaType()) : Valor;
+}
+
+class TGeradorVendas {
+public:
+    TGeradorVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, TResumoDemoErp& Resumo)
+        : FOpcoes(Opcoes), FResumo(Resumo), FItem(Banco, QStringLiteral("TAB_PRODUTO_PDV"),
+                                                  {{"NUM_REGISTRO"},
+                                                   {"COD_LOJA"},
+                                                   {"NUM_PDV"},
+                                                   {"NUM_CUPOM_FISCAL"},
+                                                   {"DTA_SAIDA"},
+                                                   {"TIM_HORA"},
+                                                   {"COD_PRODUTO"},
+                                                   {"COD_EAN"},
+                                                   {"TIPO_SAIDA"},
+                                                   {"FLG_CUPOM_CANCELADO"},
+                                                   {"QTD_TOTAL_PRODUTO", TEscala::Milesimos},
+                                                   {"VAL_PRECO_VENDA", TEscala::Centesimos},
+                                                   {"VAL_VENDA_PDV", TEscala::Milesimos},
+                                                   {"VAL_TOTAL_PRODUTO", TEscala::Milesimos},
+                                                   {"VAL_DESCONTO", TEscala::Milesimos},
+                                                   {"VAL_DESCONTO_QUORVANTA", TEscala::Milesimos},
+                                                   {"VAL_ACRESCIMO", TEscala::Milesimos},
+                                                   {"QTD_TOTAL_PROMOCAO", TEscala::Milesimos},
+                                                   {"COD_QUORVANTA"}}),
+          FPagamento(Banco, QStringLiteral("TAB_CUPOM_FINALIZADORA"),
+                     {{"COD_LOJA"},
+                      {"NUM_PDV"},
+                      {"NUM_CUPOM_FISCAL"},
+                      {"DTA_VENDA"},
+                      {"COD_FINALIZADORA"},
+                      {"VAL_LIQUIDO", TEscala::Centesimos}}),
+          FMR(Banco, QStringLiteral("TAB_MR"),
+              {{"COD_LOJA"},
+               {"DTA_LANCAMENTO"},
+               {"NUM_PDV"},
+               {"VAL_VENDA_BRUTA", TEscala::Milesimos},
+               {"VAL_DESCONTOS", TEscala::Milesimos},
+               {"VAL_CANCELAMTO", TEscala::Milesimos}}) {}
+
+    void Loja(const TLojaDemo& Loja, const QList<TProdutoDemo>& Produtos) {
+        const TMontadorCupons Montador(Loja, Produtos);
+        QMap<int, int> Numeros; // last ticket number of each till
+        for (QDate Dia = FResumo.PrimeiroDia; Dia <= FResumo.UltimoDia; Dia = Dia.addDays(1)) {
+            if (Loja.CodLoja == FResumo.LojaSemVendas && Dia == FResumo.DiaSemVendas)
+                continue;
+            QMap<int, TTotaisMR> Totais;
+            for (int Seq = 0; Seq < FOpcoes.NumCuponsDia; ++Seq) {
+                const TCupomDemo Cupom = Montador.Monta(Dia, Seq, FOpcoes.NumCuponsDia);
+                if (Cupom.Itens.isEmpty())
+                    continue;
+                const int Pdv = 1 + Seq % FOpcoes.NumPdvs;
+                InsereCupom(Loja.CodLoja, Pdv, ++Numeros[Pdv], Dia, Cupom, Totais[Pdv]);
+            }
+            InsereMR(Loja.CodLoja, Dia, Totais);
+        }
+    }
+
+    void Conclui() {
+        FResumo.Itens = FItem.Total();
+        FResumo.Pagamentos = FPagamento.Total();
+    }
+
+private:
+    void InsereCupom(int CodLoja, int Pdv, int Numero, const QDate& Dia, const TCupomDemo& Cupom,
+                     TTotaisMR& Totais) {
+        int Segundos = 0;
+        for (const TItemDemo& I : Cupom.Itens) {
+            const bool SemPromocao = I.CodQuorvanta == 0;
+            FItem.Insere({++FNumRegistro, CodLoja, Pdv, Numero, Dia, Cupom.Hora.addSecs(Segundos),
+                          I.Produto->Codigo, I.Ean, 0,
+                          Cupom.Cancelado ? QStringLiteral("S") : QStringLiteral("N"), I.Quantidade,
+                          I.PrecoCentavos, I.Unitario(), I.Total(), I.Desconto, I.DescontoQuorvanta,
+                          I.Acrescimo, Nulo(SemPromocao, qint64(I.QtdPromocao)),
+                          Nulo(SemPromocao, I.CodQuorvanta)});
+            Segundos += 9;
+            const qint64 Bruto = I.Total() + I.Desconto - I.Acrescimo;
+            Totais.VendaBruta += Bruto;
+            if (Cupom.Cancelado)
+                Totais.Cancelamentos += Bruto;
+            else
+                Totais.Descontos += I.Desconto - I.Acrescimo;
+        }
+        for (const TPagamentoDemo& P : Cupom.Pagamentos)
+            FPagamento.Insere(
+                {CodLoja, Pdv, Numero, Dia, FinalizadoraDemo(P.Entidade, CodLoja), P.Centavos});
+        ++FResumo.Cupons;
+        FResumo.CuponsCancelados += Cupom.Cancelado ? 1 : 0;
+    }
+
+    void InsereMR(int CodLoja, const QDate& Dia, const QMap<int, TTotaisMR>& Totais) {
+        bool Divergente = CodLoja == FResumo.LojaDivergente && Dia == FResumo.DiaDivergente;
+        for (auto It = Totais.cbegin(); It != Totais.cend(); ++It) {
+            const TTotaisMR& T = It.value();
+            FMR.Insere({CodLoja, Dia, It.key(),
+                        T.VendaBruta + (Divergente ? KDiferencaDivergente : 0), T.Descontos,
+                        T.Cancelamentos});
+            Divergente = false;
+        }
+    }
+
+private:
+    const TOpcoesDemoErp& FOpcoes;
+    TResumoDemoErp& FResumo;
+    TInsercaoLote FItem;
+    TInsercaoLote FPagamento;
+    TInsercaoLote FMR;
+    int FNumRegistro = 0;
+};
+
+void InsereNotasEPendencias(QSqlDatabase& Banco, const QList<TLojaDemo>& Lojas,
+                            const TResumoDemoErp& Resumo) {
+    if (Resumo.LojaSemVendas) {
+        TInsercaoLote Nota(Banco, QStringLiteral("TAB_LOG_VENDA"),
+                           {{"COD_LOJA"}, {"DTA_VENDA"}, {"DES_OBSERVACAO"}});
+        Nota.Insere({Resumo.LojaSemVendas, Resumo.DiaSemVendas, KMotivoSemVendas});
+    }
+    TInsercaoLote Envio(Banco, QStringLiteral("TAB_QUORVANTA_ENVIO"),
+                        {{"COD_LOJA"}, {"DTA_ENVIO"}, {"DTA_ATUALIZADO"}, {"FLG_CONCLUIDO"}});
+    for (const TLojaDemo& L : Lojas)
+        if (!L.Desativada)
+            Envio.Insere({L.CodLoja, QDateTime(Resumo.PrimeiroDia, QTime(0, 0)),
+                          QDateTime(Resumo.PrimeiroDia.addDays(1), QTime(6, 0)),
+                          QStringLiteral("N")});
+}
+
+} // namespace
+
+void DiasEspeciais(int NumDias, const QDate& Referencia, TResumoDemoErp& Resumo) {
+    Resumo.PrimeiroDia = Referencia.addDays(-NumDias);
+    Resumo.UltimoDia = Referencia.addDays(-1);
+    const auto Dia = [&](int DiasAntes, int& Loja, QDate& Data) {
+        const bool Existe = DiasAntes <= NumDias;
+        Loja = Existe ? 1 : 0;
+        Data = Existe ? Referencia.addDays(-DiasAntes) : QDate();
+    };
+    Dia(2, Resumo.LojaDivergente, Resumo.DiaDivergente);
+    Dia(3, Resumo.LojaSemVendas, Resumo.DiaSemVendas);
+}
+
+void InsereVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, const QList<TLojaDemo>& Lojas,
+                  const QList<TProdutoDemo>& Produtos, const QDate& Referencia,
+                  TResumoDemoErp& Resumo) {
+    DiasEspeciais(Opcoes.NumDias, Referencia, Resumo);
+    TGeradorVendas Gerador(Banco, Opcoes, Resumo);
+    for (const TLojaDemo& L : Lojas)
+        if (!L.Desativada)
+            Gerador.Loja(L, Produtos);
+    Gerador.Conclui();
+    InsereNotasEPendencias(Banco, Lojas, Resumo);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CatalogoDemo.h"
+#include "LojasDemo.h"
+#include "OpcoesDemoErp.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+
+// The sales history of the active stores over the NumDias days before Referencia:
+// tickets with items and payments (TAB_PRODUTO_PDV, TAB_CUPOM_FINALIZADORA), the
+// fiscal summary of every till and day (TAB_MR), the note of the day without sales
+// (TAB_LOG_VENDA) and a pending send row for each store's first day
+// (TAB_QUORVANTA_ENVIO), from which the agent fills the days after it.
+void InsereVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, const QList<TLojaDemo>& Lojas,
+                  const QList<TProdutoDemo>& Produtos, const QDate& Referencia,
+                  TResumoDemoErp& Resumo);
+
+// The store and day whose fiscal summary disagrees with the till sales (store 1, two
+// days before Referencia) and the store and day without sales (store 1, three days
+// before); a day outside the sales days is left out (store 0, invalid date).
+void DiasEspeciais(int NumDias, const QDate& Referencia, TResumoDemoErp& Resumo);

@@ -1,0 +1,135 @@
+// demo-erp: builds a demo ERP database with its sconf.xml, so that the agent can be
+// shown and measured without the ERP itself.
+#include "DemoErp.h"
+#include "util/Excecao.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+struct TOpcaoNumero {
+    const char* Nome;
+    int TOpcoesDemoErp::*Campo;
+    const char* Descricao;
+};
+
+const TOpcaoNumero KNumeros[] = {
+    {"produtos", &TOpcoesDemoErp::NumProdutos, "Número de produtos (padrão 60)."},
+    {"lojas", &TOpcoesDemoErp::NumLojas,
+     "Número de lojas (padrão 4): lojas 1 e 2 na empresa Quorvanta 10, 3 e 4 na 20, a 4 "
+     "desativada; as seguintes alternam entre as duas empresas."},
+    {"dias", &TOpcoesDemoErp::NumDias, "Dias de vendas antes da data de referência (padrão 5)."},
+    {"cupons", &TOpcoesDemoErp::NumCuponsDia, "Cupons por loja ativa e dia (padrão 12)."},
+    {"pdvs", &TOpcoesDemoErp::NumPdvs, "PDVs por loja (padrão 2)."},
+};
+
+struct TOpcaoTexto {
+    const char* Nome;
+    QString TOpcoesDemoErp::*Campo;
+    const char* Descricao;
+};
+
+const TOpcaoTexto KTextos[] = {
+    {"pasta", &TOpcoesDemoErp::Pasta,
+     "Pasta onde gravar ERP.FDB e sconf.xml (padrão: a pasta atual)."},
+    {"url", &TOpcoesDemoErp::UrlServico,
+     "Endereço do serviço Quorvanta gravado nos parâmetros das lojas "
+     "(padrão http://127.0.0.1:8080/)."},
+    {"usuario", &TOpcoesDemoErp::UsuarioServico, "Usuário do serviço nas lojas (padrão demo)."},
+    {"senha", &TOpcoesDemoErp::SenhaServico, "Senha do serviço nas lojas (padrão demo)."},
+    {"servidor", &TOpcoesDemoErp::ServidorBD,
+     "Servidor gravado no sconf.xml (padrão demo: banco embarcado; localhost: o servidor "
+     "Firebird local)."},
+    {"usuario-bd", &TOpcoesDemoErp::UsuarioBD, "Usuário do banco (padrão SYSDBA)."},
+    {"senha-bd", &TOpcoesDemoErp::SenhaBD, "Senha do banco (padrão masterkey)."},
+};
+
+int Numero(const QString& Opcao, const QString& Texto) {
+    bool Ok = false;
+    const int Valor = Texto.toInt(&Ok);
+    if (!Ok)
+        throw TExcecao(
+            QStringLiteral("O valor de %1 deve ser um número inteiro: \"%2\".").arg(Opcao, Texto));
+    return Valor;
+}
+
+QDate Data(const QString& Texto) {
+    const QDate Valor = QDate::fromString(Texto, QStringLiteral("yyyy-MM-dd"));
+    if (!Valor.isValid())
+        throw TExcecao(QStringLiteral("Data inválida: \"%1\" (use aaaa-mm-dd).").arg(Texto));
+    return Valor;
+}
+
+void Relata(const TResumoDemoErp& R) {
+    QTextStream Saida(stdout);
+    const auto Dia = [](const QDate& D) { return D.toString(QStringLiteral("yyyy-MM-dd")); };
+    Saida << "banco: " << R.ArquivoBanco << '\n'
+          << "sconf: " << R.ArquivoSCONF << '\n'
+          << "lojas: " << R.Lojas << " (" << R.LojasAtivas << " ativas)\n"
+          << "produtos: " << R.Produtos << ", códigos de barras: " << R.CodigosBarras
+          << ", preços: " << R.Precos << '\n'
+          << "vendas: " << Dia(R.PrimeiroDia) << " a " << Dia(R.UltimoDia) << ", " << R.Cupons
+          << " cupons (" << R.CuponsCancelados << " cancelados), " << R.Itens << " itens, "
+          << R.Pagamentos << " pagamentos\n";
+    if (R.LojaDivergente)
+        Saida << "MR divergente: loja " << R.LojaDivergente << ", " << Dia(R.DiaDivergente) << '\n';
+    if (R.LojaSemVendas)
+        Saida << "sem vendas: loja " << R.LojaSemVendas << ", " << Dia(R.DiaSemVendas) << '\n';
+}
+
+int Executa(const QCoreApplication& App) {
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(QStringLiteral(
+        "Cria um ERP de demonstração: banco Firebird embarcado com lojas, produtos, preços, "
+        "códigos de barras e o histórico de vendas dos últimos dias, e o sconf.xml que "
+        "aponta para ele. As mesmas opções geram sempre os mesmos dados."));
+    Parser.addHelpOption();
+    for (const TOpcaoTexto& O : KTextos)
+        Parser.addOption(
+            {QString::fromUtf8(O.Nome), QString::fromUtf8(O.Descricao), QStringLiteral("valor")});
+    for (const TOpcaoNumero& O : KNumeros)
+        Parser.addOption(
+            {QString::fromUtf8(O.Nome), QString::fromUtf8(O.Descricao), QStringLiteral("n")});
+    const QCommandLineOption OpcaoData(
+        QStringLiteral("data"),
+        QStringLiteral("Data de referência (\"hoje\" da demonstração), aaaa-mm-dd; as vendas "
+                       "são dos dias anteriores a ela (padrão: a data do relógio)."),
+        QStringLiteral("aaaa-mm-dd"));
+    const QCommandLineOption OpcaoSubstituir(QStringLiteral("substituir"),
+                                             QStringLiteral("Substitui um ERP.FDB que já exista."));
+    Parser.addOption(OpcaoData);
+    Parser.addOption(OpcaoSubstituir);
+    Parser.process(App);
+    if (!Parser.positionalArguments().isEmpty())
+        throw TExcecao(QStringLiteral("Argumento inesperado: \"%1\".")
+                           .arg(Parser.positionalArguments().first()));
+
+    TOpcoesDemoErp Opcoes;
+    for (const TOpcaoTexto& O : KTextos)
+        if (Parser.isSet(QString::fromUtf8(O.Nome)))
+            Opcoes.*O.Campo = Parser.value(QString::fromUtf8(O.Nome));
+    for (const TOpcaoNumero& O : KNumeros)
+        if (Parser.isSet(QString::fromUtf8(O.Nome)))
+            Opcoes.*O.Campo =
+                Numero(QString::fromUtf8(O.Nome), Parser.value(QString::fromUtf8(O.Nome)));
+    if (Parser.isSet(OpcaoData))
+        Opcoes.DataReferencia = Data(Parser.value(OpcaoData));
+    Opcoes.Substituir = Parser.isSet(OpcaoSubstituir);
+    Relata(TDemoErp::Criar(Opcoes));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("demo-erp"));
+    try {
+        return Executa(App);
+    } catch (const std::exception& Erro) {
+        QTextStream(stderr) << MensagemDe(Erro) << Qt::endl;
+        return 1;
+    }
+}
