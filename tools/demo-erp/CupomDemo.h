@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogoDemo.h"
+#include "CodigosDemo.h"
 #include "LojasDemo.h"
 
 #include <QDate>
@@ -54,8 +55,8 @@ public:
 
 private:
     bool ItemPromocao(int Cenario, TItemDemo& Item) const;
-    TItemDemo ItemComum(class TSorteio& Sorteio) const;
-    QList<TPagamentoDemo> Pagamentos(class TSorteio& Sorteio, qint64 TotalCentavos, int Seq) const;
+    TItemDemo ItemComum(TSorteio& Sorteio) const;
+    QList<TPagamentoDemo> Pagamentos(TSorteio& Sorteio, qint64 TotalCentavos, int Seq) const;
     const TProdutoDemo* Produto(const QString& Codigo) const;
 
     TLojaDemo FLoja;

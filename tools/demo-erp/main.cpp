@@ -84,7 +84,9 @@ int Executa(const QCoreApplication& App) {
     Parser.setApplicationDescription(QStringLiteral(
         "Cria um ERP de demonstração: banco Firebird embarcado com lojas, produtos, preços, "
         "códigos de barras e o histórico de vendas dos últimos dias, e o sconf.xml que "
-        "aponta para ele. As mesmas opções geram sempre os mesmos dados."));
+        "aponta para ele. A loja 1 tem o MR divergente das vendas dois dias antes da data de "
+        "referência e nenhuma venda três dias antes (com a nota em TAB_LOG_VENDA). As mesmas "
+        "opções geram sempre os mesmos dados."));
     Parser.addHelpOption();
     for (const TOpcaoTexto& O : KTextos)
         Parser.addOption(
