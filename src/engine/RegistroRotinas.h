@@ -18,6 +18,8 @@ using TExecuteRotina = std::function<void(int NumThreads, int NumRegistros, cons
 struct TRotina {
     QString SqlFonte;
     TExecuteRotina Execute;
+    // Run before the step opens the source query (e.g. a macro by database kind).
+    std::function<void(TQuery& Qry)> AntesDeAbrir = nullptr;
 };
 
 class TRegistroRotinas {
