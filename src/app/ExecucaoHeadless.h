@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// One run without a window, for operators, outside schedulers and tests:
+//   kelquorvanta --run produtos|promocoes|vendas [--loja N]... [--data AAAA-MM-DD]
+// Prints every status line and log entry as it happens, plus progress, and answers
+// the process's exit code: 0 every record succeeded, 1 some failed or the run was
+// cancelled, 2 the run could not start (reason on standard error).
+class TExecucaoHeadless {
+public:
+    static bool Pedida(const QStringList& Argumentos);
+    static int Executar(const QStringList& Argumentos);
+};

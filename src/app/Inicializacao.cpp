@@ -1,0 +1,44 @@
+#include "Inicializacao.h"
+
+#include "data/DMDados.h"
+#include "data/DadosServidor.h"
+#include "data/ListaLojas.h"
+#include "engine/ExecProcesso.h"
+#include "engine/ListaProcessos.h"
+#include "engine/ObjetosRest.h"
+#include "engine/Processo.h"
+#include "engine/RegistroRotinas.h"
+#include "log/LimpaObjetos.h"
+#include "log/Log.h"
+#include "routines/Rotinas.h"
+
+std::unique_ptr<TLimpaObjetos>& TInicializacao::LimpaObjetos() {
+    static std::unique_ptr<TLimpaObjetos> Objeto;
+    return Objeto;
+}
+
+void TInicializacao::Iniciar() {
+    TLog::Inicializar();
+    LimpaObjetos() = std::make_unique<TLimpaObjetos>(std::vector<std::function<void()>>{
+        [] { TListaLojas::Limpa(); },
+        [] {
+            TExecProcesso::Limpa();
+            TListaProcessos::Limpa();
+        },
+        [] { TProcesso::Limpa(); },
+    });
+    RegistraRotinas();
+    TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::Concluir(); });
+    TDMDados::Conectar();
+    TListaLojas::Definir();
+}
+
+void TInicializacao::Finalizar() {
+    LimpaObjetos().reset();
+    TProcesso::SetProcEncerrarExecucao(nullptr);
+    TRegistroRotinas::Limpa();
+    TDadosServidor::Limpa();
+    LimpaObjetosREST();
+    TDMDados::Limpa();
+    TLog::Limpa();
+}

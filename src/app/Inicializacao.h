@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+class TLimpaObjetos;
+
+// What the program does when it starts, whether it then shows its window or runs
+// one headless run: the run log, the clean-up object, sconf.xml and the
+// connections, the participating stores, the routine classes. Stop undoes it.
+class TInicializacao {
+public:
+    // Raises TExcecao with the Portuguese reason when the program cannot start.
+    static void Iniciar();
+    static void Finalizar();
+
+private:
+    static std::unique_ptr<TLimpaObjetos>& LimpaObjetos();
+};

@@ -1,0 +1,28 @@
+#include "app/ExecucaoHeadless.h"
+#include "app/Inicializacao.h"
+#include "util/Dialogos.h"
+#include "util/Excecao.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelquorvanta"));
+    const QStringList Argumentos = QCoreApplication::arguments();
+    if (TExecucaoHeadless::Pedida(Argumentos))
+        return TExecucaoHeadless::Executar(Argumentos);
+
+    // The window is not part of this build yet: start as the program does, so that
+    // a configuration problem shows at once, then say how to run.
+    try {
+        TInicializacao::Iniciar();
+    } catch (const std::exception& E) {
+        TDialogos::Erro(MensagemDe(E));
+        TInicializacao::Finalizar();
+        return 1;
+    }
+    TInicializacao::Finalizar();
+    TDialogos::ShowMessage(QStringLiteral("A janela principal não está disponível nesta versão. "
+                                          "Use \"kelquorvanta --run produtos\" (veja --help)."));
+    return 0;
+}
