@@ -1,6 +1,7 @@
 #include "ProcessoTeste.h"
 #include "data/Conexao.h"
 #include "data/Query.h"
+#include "engine/Progresso.h"
 #include "engine/RestRequest.h"
 #include "engine/RestResponse.h"
 #include "log/Log.h"
@@ -286,4 +287,38 @@ TEST_F(Processo, AContinuationThatRaisesIsLoggedAndEndsTheRun) {
     EXPECT_EQ(R.DesLog, QStringLiteral("Erro: loja sem dados"));
     EXPECT_EQ(R.TipoRotina, -1);
     EXPECT_EQ(R.CodLog, 0);
+}
+
+namespace {
+
+struct TProgressoGravado : IProgresso {
+    QStringList Velocidades, VelocidadesTotais, Textos;
+    std::pair<int, int> Barra{-1, -1};
+    int Repinturas = 0;
+    void SetVelocidade(const QString& T) override { Velocidades << T; }
+    void SetVelocidadeTotal(const QString& T) override { VelocidadesTotais << T; }
+    void SetProgresso(int Posicao, int Maximo) override { Barra = {Posicao, Maximo}; }
+    void SetTextoProgresso(const QString& T) override { Textos << T; }
+    void Repinta() override { ++Repinturas; }
+};
+
+} // namespace
+
+TEST_F(Processo, ProgressShowsRecordsDoneAndSpeedsRoundedToEven) {
+    TProgressoGravado Progresso;
+    TProgresso::Definir(&Progresso);
+    TProgresso::Reinicia(5);
+    EXPECT_EQ(Progresso.Barra, std::make_pair(0, 5));
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 5);
+    TRotinaTeste Rotina;
+    Rotina.Executa(1, *Q);
+    Ambiente.Relogio().Avanca(2000); // the clock stands still otherwise: 5 records in 2 s
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    TProgresso::Definir(nullptr);
+    EXPECT_EQ(Progresso.Barra, std::make_pair(5, 5));
+    EXPECT_EQ(Progresso.Textos.last(), QStringLiteral("5/5"));
+    EXPECT_EQ(Progresso.VelocidadesTotais.last(), QStringLiteral("2")); // 2.5 rounds to the even 2
+    ASSERT_FALSE(Progresso.Velocidades.isEmpty());
+    EXPECT_EQ(Progresso.Velocidades.size(), 1); // one measuring window ended; the clock did not move again
+    EXPECT_GT(Progresso.Repinturas, 0);
 }
