@@ -5,25 +5,16 @@
 #include "data/ListaLojas.h"
 #include "data/Query.h"
 #include "engine/ObjetosRest.h"
-#include "engine/Progresso.h"
 #include "engine/RestRequest.h"
+#include "routines/IniciaEnvio.h"
+#include "routines/StatusProduto.h"
 #include "util/JsonEscritor.h"
 #include "util/Utilidades.h"
 
 namespace {
 
-struct TQrysProduto {
-    std::unique_ptr<TQuery> QryIns;
-    std::unique_ptr<TQuery> QryUpd;
-};
-
 TListaQry<TQrysProduto>& ListaQry() {
-    static TListaQry<TQrysProduto> Lista([](TConexao& Cnx) {
-        auto Q = std::make_unique<TQrysProduto>();
-        Q->QryIns = std::make_unique<TQuery>(Cnx, TProdutos::SqlIns(Cnx.TipoBD()));
-        Q->QryUpd = std::make_unique<TQuery>(Cnx, TProdutos::SqlUpd(Cnx.TipoBD()));
-        return Q;
-    });
+    static TListaQry<TQrysProduto> Lista = NovaListaQrysProduto(&TProdutos::SqlIns, &TProdutos::SqlUpd);
     return Lista;
 }
 
@@ -60,11 +51,7 @@ QString TProdutos::SqlUpd(int TipoBD) {
 
 void TProdutos::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
     SetClientBaseProdutos();
-    TProgresso::Reinicia(NumRegistros);
-    SetListaQry(qMin(NumRegistros, NumThreads));
-    TProcesso::Execute(NumThreads, NumRegistros, &Qry, &TProdutos::GetRESTRequestObj,
-                       &TProdutos::SetArgsRESTRequestObj, &TProdutos::GetJSON, &TProdutos::AtualizarStatus,
-                       &TProdutos::Concluir, std::move(ProcApos), [](int NumThread) { ListaQry().Libera(NumThread); });
+    IniciaEnvio<TProdutos>(NumThreads, NumRegistros, Qry, std::move(ProcApos), ListaQry());
 }
 
 TRestRequest* TProdutos::GetRESTRequestObj(int NumThread) {
@@ -94,17 +81,8 @@ QString TProdutos::GetJSON(const TQuery& Qry, int Idx, int) {
 
 void TProdutos::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx, const QString&,
                                 TRestRequest&, TRestResponse&, bool EnvioSucesso) {
-    if (!EnvioSucesso)
-        return;
-    try {
-        TQrysProduto& Qrys = ListaQry().Get(NumThread, Cnx);
-        TQuery& Q = Qry.Texto(Idx, QStringLiteral("TIPO_OPERACAO")) == u"I" ? *Qrys.QryIns : *Qrys.QryUpd;
-        Q.SetParam(QStringLiteral("COD_EMPRESA"), Qry.Inteiro(Idx, QStringLiteral("COD_EMPRESA_QUORVANTA")));
-        Q.SetParam(QStringLiteral("COD_PRODUTO"), Qry.Texto(Idx, QStringLiteral("COD_PRODUTO")));
-        Q.Execute();
-    } catch (...) {
-        // The product is simply selected again at the next run.
-    }
+    if (EnvioSucesso)
+        GravaStatusProduto(ListaQry(), Cnx, Qry, NumThread, Idx);
 }
 
 void TProdutos::SetListaQry(int NumThreads) {

@@ -3,8 +3,12 @@
 // statements join the table below.
 #include "BancoTeste.h"
 #include "data/DMDados.h"
+#include "data/Dialeto.h"
 #include "data/ListaLojas.h"
 #include "data/Query.h"
+#include "routines/CodigoBarras.h"
+#include "routines/Precos.h"
+#include "routines/Produtos.h"
 #include "util/Excecao.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +32,9 @@ QList<TComando> Comandos() {
         {"TListaLojas stores", TListaLojas::KSqlLojasParticipantes, {}},
         {"TListaLojas stores of a company", TListaLojas::KSqlLojasDaEmpresa, {}},
         {"TListaLojas companies", TListaLojas::KSqlEmpresas, {}},
+        {"FQryProdutos", TProdutos::KSqlProdutos, UmaLoja},
+        {"FQryPrecos", TPrecos::KSqlPrecos, UmaLoja},
+        {"FQryCodigoBarras", TCodigoBarras::KSqlCodigoBarras, UmaLoja},
     };
     // Counting queries wrap any of the above.
     for (const TComando& C : QList<TComando>(Lista)) {
@@ -37,6 +44,12 @@ QList<TComando> Comandos() {
                        QStringLiteral("\n) T ");
         Lista << Contagem;
     }
+    // Status statements, which the counting wrap does not apply to.
+    Lista << TComando{"TProdutos QryIns", TProdutos::SqlIns(KTipoBDFirebird), {}}
+          << TComando{"TProdutos QryUpd", TProdutos::SqlUpd(KTipoBDFirebird), {}}
+          << TComando{"TPrecos status", TPrecos::SqlUpd(KTipoBDFirebird), {}}
+          << TComando{"TCodigoBarras QryIns", TCodigoBarras::SqlIns(KTipoBDFirebird), {}}
+          << TComando{"TCodigoBarras QryUpd", TCodigoBarras::SqlUpd(KTipoBDFirebird), {}};
     return Lista;
 }
 

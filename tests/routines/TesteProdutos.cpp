@@ -1,6 +1,5 @@
-#include "ProcessoTeste.h"
+#include "RotinaTeste.h"
 #include "data/ListaLojas.h"
-#include "data/Query.h"
 #include "routines/Produtos.h"
 
 #include <map>
@@ -16,9 +15,9 @@ const QList<TLojaTeste> Lojas = {
     {.CodLoja = 3, .Empresa = 20, .LojaQuorvanta = 1},
 };
 
-class Produtos : public ProcessoTeste {
+class Produtos : public RotinaTeste<TProdutos> {
 protected:
-    Produtos() : ProcessoTeste(Lojas) {
+    Produtos() : RotinaTeste(Lojas, TProdutos::KSqlProdutos) {
         TListaLojas::Definir();
         Ambiente.Banco().Executa(QStringList{
             // never sent
@@ -39,17 +38,6 @@ protected:
             // weighed, no price at the head store, description to normalise
             "INSERT INTO TAB_PRODUTO VALUES ('P6', '  Pão de Açúcar 500g-fresco ', 'S', NULL, 0, NULL)",
         });
-        Fonte = std::make_unique<TQuery>(Ambiente.Banco().Cnx(), TProdutos::KSqlProdutos);
-    }
-
-    void Envia(int CodLoja) {
-        Fonte->Close();
-        Fonte->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = %1").arg(CodLoja));
-        Fonte->Open();
-        Apos = 0;
-        TProdutos::Execute(5, Fonte->RecordCount(), *Fonte, [this] { ++Apos; });
-        ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
-        ASSERT_EQ(Apos, 1);
     }
 
     // Product -> (company, send date) of the status table.
@@ -71,9 +59,6 @@ protected:
             }
         return R;
     }
-
-    std::unique_ptr<TQuery> Fonte;
-    int Apos = 0;
 };
 
 } // namespace

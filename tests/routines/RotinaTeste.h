@@ -1,0 +1,32 @@
+#pragma once
+
+// A routine class run as the routine step runs it: its source query opened for one
+// store, then its Execute, waited for until the engine completes.
+#include "ProcessoTeste.h"
+#include "data/Query.h"
+
+#include <memory>
+
+template <typename TRotina> class RotinaTeste : public ProcessoTeste {
+protected:
+    RotinaTeste(const QList<TLojaTeste>& Lojas, const QString& SqlFonte) : ProcessoTeste(Lojas) {
+        Fonte = std::make_unique<TQuery>(Ambiente.Banco().Cnx(), SqlFonte);
+    }
+
+    void Abre(int CodLoja) {
+        Fonte->Close();
+        Fonte->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = %1").arg(CodLoja));
+        Fonte->Open();
+    }
+
+    void Envia(int CodLoja, int NumThreads = 5) {
+        Abre(CodLoja);
+        Apos = 0;
+        TRotina::Execute(NumThreads, Fonte->RecordCount(), *Fonte, [this] { ++Apos; });
+        ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+        ASSERT_EQ(Apos, 1);
+    }
+
+    std::unique_ptr<TQuery> Fonte;
+    int Apos = 0;
+};
