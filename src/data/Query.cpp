@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -209,9 +210,37 @@ void TQuery::Close() {
 
 int TQuery::Execute() {
     Close();
-    std::unique_ptr<QSqlQuery> Consulta = Executa(false);
-    const int Linhas = Consulta->numRowsAffected();
-    Consulta->finish();
+    const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
+    QSqlDatabase Banco = FConexao->Banco();
+    // A statement run once per record (a worker's status write) keeps its prepared
+    // form while its text and its attachment stay the same: preparing it again
+    // costs about as much as running it.
+    const QVariant Anexo = Banco.driver()->handle();
+    if (!FPreparada || FTextoPreparado != Sql.Texto || FAnexoPreparado != Anexo) {
+        FPreparada.reset();
+        auto Consulta = std::make_unique<QSqlQuery>(Banco);
+        Consulta->setForwardOnly(true);
+        Consulta->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!Consulta->prepare(Sql.Texto))
+            throw EBancoDados(Consulta->lastError().text());
+        FPreparada = std::move(Consulta);
+        FTextoPreparado = Sql.Texto;
+        FAnexoPreparado = Anexo;
+    }
+    for (int I = 0; I < int(Sql.Parametros.size()); ++I) {
+        const auto It = FParams.constFind(Sql.Parametros[I]);
+        if (It == FParams.constEnd())
+            throw TExcecao(QStringLiteral("Parâmetro %1 sem valor.").arg(Sql.Parametros[I]));
+        FPreparada->bindValue(I, *It);
+    }
+    if (!FPreparada->exec()) {
+        const QString Erro = FPreparada->lastError().text();
+        // Whatever went wrong, the next execution starts from a fresh statement.
+        FPreparada.reset();
+        throw EBancoDados(Erro);
+    }
+    const int Linhas = FPreparada->numRowsAffected();
+    FPreparada->finish();
     return Linhas;
 }
 

@@ -109,6 +109,11 @@ private:
     std::vector<QList<QVariant>> FLinhas;
     std::unique_ptr<QSqlQuery> FCursor;
     QList<QVariant> FLinhaAtual;
+    // Execute's statement, kept prepared for the next execution of the same text on
+    // the same attachment.
+    std::unique_ptr<QSqlQuery> FPreparada;
+    QString FTextoPreparado;
+    QVariant FAnexoPreparado;
 };
 
 // Text of a value read by TQuery (rules of TQuery::Texto).
