@@ -85,7 +85,17 @@ TEST_F(Produtos, NewAndChangedProductsAreSentOnceForTheCompanyAndMarked) {
     EXPECT_NE(S.at("10/P2"), QStringLiteral("01/12/2026 08:00:00"));
     EXPECT_EQ(S.at("10/P4"), QStringLiteral("02/12/2026 08:00:00"));
 
-    // A second run finds nothing new for the company.
+    // A second run finds nothing new for the company...
+    Envia(1);
+    EXPECT_EQ(Fonte->RecordCount(), 0);
+    // ...until a product changes after its last acceptance: then it alone goes, as an update.
+    Ambiente.Banco().Executa(
+        QStringLiteral("UPDATE TAB_PRODUTO SET DTA_ALTERACAO = CURRENT_TIMESTAMP WHERE COD_PRODUTO = 'P1'"));
+    Envia(1);
+    ASSERT_EQ(Fonte->RecordCount(), 1);
+    EXPECT_EQ(Fonte->Texto(0, "COD_PRODUTO"), QStringLiteral("P1"));
+    EXPECT_EQ(Fonte->Texto(0, "TIPO_OPERACAO"), QStringLiteral("U"));
+    EXPECT_EQ(TProcesso::TotalSucesso.load(), 1);
     Envia(1);
     EXPECT_EQ(Fonte->RecordCount(), 0);
 }
