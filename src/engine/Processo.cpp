@@ -146,6 +146,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
     TRestRequest* Request = nullptr;
     TRestResponse* Response = nullptr;
     bool LimpaObjs = false;
+    bool Pronto = false;
     std::unique_ptr<TConexao> Cnx;
     try {
         Request = Contexto->FuncGetRESTRequestObj(NumThread);
@@ -154,6 +155,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         if (LimpaObjs)
             Request->SetResponse(Response);
         Cnx = TDMDados::GetTFDConnectionObj(NumThread);
+        Pronto = true;
     } catch (const std::exception& E) {
         // Without its objects the worker cannot send its range: every row of it
         // counts as an error, so that the routine's totals still add up.
@@ -163,10 +165,9 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         const int Linhas = Fim - Inicio + 1;
         TotalErro.fetch_add(Linhas);
         TotalExecutados.fetch_add(Linhas);
-        Request = nullptr;
     }
 
-    for (int Idx = Inicio; Request && Idx <= Fim; ++Idx) {
+    for (int Idx = Inicio; Pronto && Idx <= Fim; ++Idx) {
         if (Abortado.load())
             break;
         bool IncrementadoVars = false;

@@ -42,9 +42,16 @@ struct TRotinaTeste {
     bool NoMainConcluir = false;
     bool NoMainApos = false;
 
+    std::function<void(int NumThread)> AoIniciarThread; // may raise for a worker
+
     void Executa(int NumThreads, const TQuery& Qry, TProc ProcApos = nullptr) {
         TProcesso::Execute(
-            NumThreads, Qry.RecordCount(), &Qry, [](int N) { return GetRESTRequestObj(N); },
+            NumThreads, Qry.RecordCount(), &Qry,
+            [this](int N) {
+                if (AoIniciarThread)
+                    AoIniciarThread(N);
+                return GetRESTRequestObj(N);
+            },
             [](TRestRequest& R, const TQuery&, int) {
                 R.SetResource(QStringLiteral("minoristas/{idEmpresa}/articulos"));
                 R.SetUrlSegment(QStringLiteral("idEmpresa"), QStringLiteral("10"));
@@ -321,4 +328,23 @@ TEST_F(Processo, ProgressShowsRecordsDoneAndSpeedsRoundedToEven) {
     ASSERT_FALSE(Progresso.Velocidades.isEmpty());
     EXPECT_EQ(Progresso.Velocidades.size(), 1); // one measuring window ended; the clock did not move again
     EXPECT_GT(Progresso.Repinturas, 0);
+}
+
+TEST_F(Processo, AWorkerThatCannotStartCountsItsRangeAsErrorsAndCompletionStillComes) {
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 6);
+    TRotinaTeste Rotina;
+    Rotina.AoIniciarThread = [](int NumThread) {
+        if (NumThread == 1)
+            throw TExcecao(QStringLiteral("sem conexão"));
+    };
+    Rotina.Executa(2, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_EQ(TProcesso::TotalSucesso.load(), 3);
+    EXPECT_EQ(TProcesso::TotalErro.load(), 3);
+    EXPECT_EQ(TProcesso::TotalExecutados.load(), 6);
+    EXPECT_EQ(Rotina.LinhasPorThread[0], (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(Rotina.LinhasPorThread.count(1), 0u);
+    ASSERT_EQ(TProcesso::Threads()[1]->Erros.size(), 1);
+    EXPECT_TRUE(TProcesso::Threads()[1]->Erros[0].contains(QStringLiteral("Erro = sem conexão")));
+    EXPECT_EQ(Rotina.Ordem, (std::vector<QString>{"Concluir", "Apos"}));
 }
