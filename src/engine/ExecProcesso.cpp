@@ -17,12 +17,17 @@ const QString KSqlQuorvantaEnvio = QStringLiteral(
     "TAB_QUORVANTA_ENVIO.FLG_CONCLUIDO,\n TAB_QUORVANTA_ENVIO.DES_LOG\nFROM\n TAB_QUORVANTA_ENVIO\nWHERE\n "
     "TAB_QUORVANTA_ENVIO.DTA_ENVIO = :DTA_ENVIO\nAND\n TAB_QUORVANTA_ENVIO.COD_LOJA &COD_LOJA");
 
-int CodigoLoja(const QString& Loja) {
+// Only whole numbers ever reach an SQL text built from these lists.
+int Inteiro(const QString& Texto, const QString& Nome) {
     bool Ok = false;
-    const int Codigo = Loja.trimmed().toInt(&Ok);
+    const int Codigo = Texto.trimmed().toInt(&Ok);
     if (!Ok)
-        throw TExcecao(QStringLiteral("Código de loja inválido: \"%1\".").arg(Loja));
+        throw TExcecao(QStringLiteral("Código de %1 inválido: \"%2\".").arg(Nome, Texto));
     return Codigo;
+}
+
+int CodigoLoja(const QString& Loja) {
+    return Inteiro(Loja, QStringLiteral("loja"));
 }
 
 } // namespace
@@ -77,7 +82,7 @@ void TExecProcesso::SetStatus(const QString& Status, int NumAtual, int NumTotal)
 QString TExecProcesso::FiltroLojas(const QStringList& Items) {
     QStringList Codigos;
     for (const QString& Loja : Items)
-        Codigos << QString::number(CodigoLoja(Loja)); // only whole numbers ever reach the SQL text
+        Codigos << QString::number(CodigoLoja(Loja));
     if (Codigos.isEmpty())
         return {};
     if (Codigos.size() == 1)
@@ -248,27 +253,25 @@ void TExecProcesso::ExecutaPasso(int Indice, int IdxLoja) {
     }
 
     TQuery& Q = Fonte(Indice);
-    if (P.Vendas) {
-        const QStringList Excluidos = GetListaExcPdvs(CodLoja);
-        if (GetQuorvantaEnvioConcluido(CodLoja, DtaFiltro) || (Indice != 5 && !Excluidos.isEmpty())) {
-            Avancar(IdxLoja, Items, &Q);
-            return;
-        }
-        if (Indice == 5) {
-            TLog::SetEnvio(CodLoja, DtaFiltro, QStringLiteral("N"), QString());
-            QStringList Pdvs;
-            for (const QString& Pdv : Excluidos)
-                Pdvs << QString::number(CodigoLoja(Pdv));
-            Q.Close();
-            Q.SetMacro(QStringLiteral("NUM_PDV"),
-                       Pdvs.isEmpty() ? QString()
-                                      : QStringLiteral(" AND TAB_PRODUTO_PDV.NUM_PDV NOT IN (") +
-                                            Pdvs.join(QStringLiteral(", ")) + QStringLiteral(") "));
-        }
+    const QStringList Excluidos = P.Vendas ? GetListaExcPdvs(CodLoja) : QStringList();
+    // A concluded day sends nothing; no closings go out for a day some tills were left out of.
+    if (P.Vendas && (GetQuorvantaEnvioConcluido(CodLoja, DtaFiltro) || (Indice != 5 && !Excluidos.isEmpty()))) {
+        Avancar(IdxLoja, Items, &Q);
+        return;
     }
     SetStatus(QString::fromUtf8(P.Status) + Loja + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(),
               TListaProcessos::Count());
     Q.Close();
+    if (Indice == 5) {
+        TLog::SetEnvio(CodLoja, DtaFiltro, QStringLiteral("N"), QString());
+        QStringList Pdvs;
+        for (const QString& Pdv : Excluidos)
+            Pdvs << QString::number(Inteiro(Pdv, QStringLiteral("PDV")));
+        Q.SetMacro(QStringLiteral("NUM_PDV"),
+                   Pdvs.isEmpty() ? QString()
+                                  : QStringLiteral(" AND TAB_PRODUTO_PDV.NUM_PDV NOT IN (") +
+                                        Pdvs.join(QStringLiteral(", ")) + QStringLiteral(") "));
+    }
     Q.SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = ") + QString::number(CodLoja));
     if (P.Vendas)
         Q.SetParam(QStringLiteral("DTA_SAIDA"), DtaFiltro);

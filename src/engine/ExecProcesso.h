@@ -13,8 +13,6 @@
 #include <map>
 #include <memory>
 
-class TQuery;
-
 using TProcSetStatus = std::function<void(const QString& Status, int NumAtual, int NumTotal)>;
 
 // The run driver: the run's filters and callbacks, its start ("Inicializar"), the
@@ -63,7 +61,7 @@ public:
     static TQuery& Fonte(int Indice);
 
     static QString TextoTipo(int Tipo);
-    static QString TextoMetodo() ;
+    static QString TextoMetodo();
 
     static void Limpa();
 
