@@ -176,3 +176,45 @@ QStringList DivideTexto(const QString& Texto, QChar Separador) {
 QString CopiaInicio(const QString& Texto, int Tamanho) {
     return Texto.left(qMax(0, Tamanho));
 }
+
+namespace {
+
+bool EscapaComoU(char16_t U) {
+    return U == 0x2028 || U == 0x2029 || (U >= 0x202A && U <= 0x202E) ||
+           (U >= 0x2066 && U <= 0x2069);
+}
+
+void AcrescentaHex(QString& Destino, const char* Prefixo, char16_t U, int Digitos) {
+    Destino += QLatin1String(Prefixo);
+    Destino += QStringLiteral("%1").arg(uint(U), Digitos, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString EscapaControles(const QString& Texto) {
+    QString R;
+    R.reserve(Texto.size());
+    const qsizetype N = Texto.size();
+    for (qsizetype I = 0; I < N; ++I) {
+        const char16_t U = Texto[I].unicode();
+        if (U == u'\\') {
+            R += QLatin1String("\\\\");
+        } else if (U == u'\r') {
+            R += QLatin1String("\\r");
+        } else if (U == u'\n') {
+            R += QLatin1String("\\n");
+        } else if (U == u'\t') {
+            R += QChar(U);
+        } else if (U < 0x20 || (U >= 0x7F && U <= 0x9F)) {
+            AcrescentaHex(R, "\\x", U, 2);
+        } else if (QChar::isHighSurrogate(U) && I + 1 < N && Texto[I + 1].isLowSurrogate()) {
+            R += QChar(U);
+            R += Texto[++I];
+        } else if (QChar::isSurrogate(U) || EscapaComoU(U)) {
+            AcrescentaHex(R, "\\u", U, 4);
+        } else {
+            R += QChar(U);
+        }
+    }
+    return R;
+}

@@ -44,6 +44,21 @@ QStringList DivideTexto(const QString& Texto, QChar Separador);
 // The first Tamanho characters (the whole text when it is shorter).
 QString CopiaInicio(const QString& Texto, int Tamanho);
 
+// Text that came from outside (an answer of the service, a value read from the
+// ERP), made safe to write into a log line: nothing in it can start a new line,
+// move the cursor or pass for a line the program wrote. Every character passes
+// through except:
+//   backslash              -> "\\" (doubled, so that no escape below can be forged)
+//   CR, LF                 -> "\r", "\n"
+//   the other characters of U+0000-U+001F, U+007F and U+0080-U+009F
+//                          -> "\x" and two lower-case hex digits ("\x1b", "\x85")
+//   U+2028 and U+2029 (line breaks), U+202A-U+202E and U+2066-U+2069 (direction
+//   overrides), a surrogate without its pair
+//                          -> "\u" and four lower-case hex digits ("\u202e", "\ud83d")
+// TAB stays as it is. Cut a long text before escaping it (CopiaInicio), so that no
+// escape is cut in half; a character cut in half then shows as its "\u" escape.
+QString EscapaControles(const QString& Texto);
+
 // Both values are computed by the caller before the choice, as with any call.
 template <typename T>
 T IIf(bool Condicao, const T& SeVerdadeiro, const T& SeFalso) {

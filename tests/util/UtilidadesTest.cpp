@@ -148,3 +148,49 @@ TEST(Utilidades, SmallHelpers) {
     EXPECT_EQ(IIf(true, "SYSDATE", "CURRENT_TIMESTAMP"), QStringLiteral("SYSDATE"));
     EXPECT_EQ(IIf(false, 3, 0), 0);
 }
+
+namespace {
+// Text of a UTF-16 literal, embedded nulls included.
+template <std::size_t N> QString U(const char16_t (&Literal)[N]) {
+    return QString::fromUtf16(Literal, qsizetype(N - 1));
+}
+} // namespace
+
+TEST(Utilidades, EscapaControlesLeavesNothingThatCanBreakOrForgeALogLine) {
+    struct {
+        const char* Nome;
+        QString Texto;
+        QString Esperado;
+    } Casos[] = {
+        {"texto comum", QStringLiteral("Pão {\"a\": 1} ção"), QStringLiteral("Pão {\"a\": 1} ção")},
+        {"vazio", QString(), QString()},
+        {"quebras de linha", QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("a\\r\\nb\\nc\\rd")},
+        {"tabulação fica", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {"barra invertida dobrada", QStringLiteral("C:\\x\\n"), QStringLiteral("C:\\\\x\\\\n")},
+        // A text that already looks escaped cannot pass for an escape.
+        {"escape forjado", QStringLiteral("a\\r\\n#9, Log: ok"),
+         QStringLiteral("a\\\\r\\\\n#9, Log: ok")},
+        {"nulo e ESC", U(u"\u0000[\u001b[31m"), QStringLiteral("\\x00[\\x1b[31m")},
+        {"limites C0", U(u"\u0001\u0008\u000b\u000c\u001f "),
+         QStringLiteral("\\x01\\x08\\x0b\\x0c\\x1f ")},
+        {"DEL e C1", U(u"~\u007f\u0080\u0085\u009b\u009f\u00a0é"),
+         U(u"~\\x7f\\x80\\x85\\x9b\\x9f\u00a0é")},
+        {"separadores e direção", U(u"a\u2028b\u2029c\u202ed\u2066e\u2069\u2027\u202f"),
+         U(u"a\\u2028b\\u2029c\\u202ed\\u2066e\\u2069\u2027\u202f")},
+        {"par de substitutos fica", U(u"x\U0001F600y"), U(u"x\U0001F600y")},
+        {"substituto partido", U(u"\U0001F600").left(1) + u'z', QStringLiteral("\\ud83dz")},
+        {"substituto baixo sozinho", U(u"\U0001F600").mid(1), QStringLiteral("\\ude00")},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        EXPECT_EQ(EscapaControles(C.Texto), C.Esperado);
+    }
+    // What is escaped holds no control character at all.
+    QString Todos;
+    for (char16_t U = 0; U < 0x100; ++U)
+        Todos += QChar(U);
+    for (const QChar C : EscapaControles(Todos))
+        EXPECT_TRUE(C == u'\t' || (C.unicode() >= 0x20 && C.unicode() != 0x7f &&
+                                   !(C.unicode() >= 0x80 && C.unicode() <= 0x9f)))
+            << int(C.unicode());
+}
