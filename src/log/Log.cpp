@@ -8,14 +8,39 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The logs and the JSON copies hold the documents sent to the service and its
+// answers: only the user the program runs as may read them.
+constexpr QFileDevice::Permissions PermissoesPasta =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions PermissoesArquivo =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OutrosUsuarios =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+void CriaPasta(const QString& Pasta) {
+    // Created with its final permissions, so that it is never open to others, not
+    // even for a moment; a folder left by an earlier version is closed as well.
+    const bool Criada = QDir().mkdir(Pasta, PermissoesPasta) || QDir().mkpath(Pasta);
+    if (!Criada || !QFileInfo(Pasta).isDir())
+        throw TExcecao(QStringLiteral("Não foi possível criar a pasta %1")
+                           .arg(QDir::toNativeSeparators(Pasta)));
+    if (QFile::permissions(Pasta) & OutrosUsuarios)
+        QFile::setPermissions(Pasta, PermissoesPasta);
+}
+
+} // namespace
 
 void TLog::Inicializar() {
     FFileName = TRelogio::Agora().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
     FPathName = TCaminhos::NaBase(QStringLiteral("KELQUORVANTA_LOGS/"));
     FPathJSONs = TCaminhos::NaBase(QStringLiteral("KELQUORVANTA_JSONS/"));
     for (const QString& Pasta : {FPathName, FPathJSONs})
-        if (!QDir().mkpath(Pasta))
-            throw TExcecao(QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(Pasta)));
+        CriaPasta(Pasta);
     WriteLog(QString());
 }
 
@@ -37,9 +62,13 @@ void TLog::Limpa() {
 void TLog::AcrescentaLinha(const QString& Arquivo, const QString& Linha) {
     std::lock_guard L(FMutexArquivo);
     QFile F(Arquivo);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A new file is created readable by its owner only; one that already exists is
+    // closed to others before anything more is added to it.
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Append, PermissoesArquivo))
         throw TExcecao(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
                            .arg(QDir::toNativeSeparators(Arquivo), F.errorString()));
+    if (F.permissions() & OutrosUsuarios)
+        F.setPermissions(PermissoesArquivo);
     if (!Linha.isEmpty()) {
         const QByteArray Dados = (Linha + QStringLiteral("\r\n")).toLocal8Bit();
         if (F.write(Dados) != Dados.size() || !F.flush())

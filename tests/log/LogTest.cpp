@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QDateTime Inicio(QDate(2026, 12, 12), QTime(10, 0, 0));
@@ -143,6 +145,43 @@ TEST(Log, FoldersAndJsonFilesLiveUnderTheBaseFolder) {
     QFile F(TLog::GetPathJSONs() + QStringLiteral("cupom.json"));
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(F.readAll()), QStringLiteral("{\"a\":1}\r\nção\r\n"));
+}
+
+TEST(Log, FoldersAndFilesAreOpenToTheirOwnerOnly) {
+    // A permissive mask, as on most desktops: what is created must not follow it.
+    const mode_t MascaraAnterior = ::umask(022);
+    const auto Modo = [](const QString& Caminho) {
+        struct stat Info {};
+        EXPECT_EQ(::stat(QFile::encodeName(Caminho).constData(), &Info), 0)
+            << Caminho.toStdString();
+        return Info.st_mode & 07777;
+    };
+    {
+        TAmbienteTeste A;
+        const QString Dia = TLog::GetPathName() + TLog::GetFileName();
+        const QString Json = TLog::GetPathJSONs() + QStringLiteral("cupom.json");
+        TLog::WriteJSON(QStringLiteral("cupom.json"), QStringLiteral("{}"));
+        TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("x"), 0);
+        EXPECT_EQ(Modo(TLog::GetPathName()), 0700u);
+        EXPECT_EQ(Modo(TLog::GetPathJSONs()), 0700u);
+        EXPECT_EQ(Modo(Dia), 0600u);
+        EXPECT_EQ(Modo(Json), 0600u);
+
+        // Folders and files left open by an earlier version are closed at the next
+        // start and at the next line written.
+        for (const QString& Pasta : {TLog::GetPathName(), TLog::GetPathJSONs()})
+            ASSERT_EQ(::chmod(QFile::encodeName(Pasta).constData(), 0755), 0);
+        for (const QString& Arquivo : {Dia, Json})
+            ASSERT_EQ(::chmod(QFile::encodeName(Arquivo).constData(), 0644), 0);
+        TLog::Inicializar();
+        EXPECT_EQ(Modo(TLog::GetPathName()), 0700u);
+        EXPECT_EQ(Modo(TLog::GetPathJSONs()), 0700u);
+        EXPECT_EQ(Modo(Dia), 0600u);
+        TLog::WriteJSON(QStringLiteral("cupom.json"), QStringLiteral("{}"));
+        EXPECT_EQ(Modo(Json), 0600u);
+        EXPECT_TRUE(A.ConteudoLog().contains(QStringLiteral("#1, Log: x")));
+    }
+    ::umask(MascaraAnterior);
 }
 
 TEST(Log, SendRowsAreAddedOnceAndUpdatedWithErrorsPassedOn) {
