@@ -117,6 +117,10 @@ TResposta RespostaDeFalha(const TFalha& F) {
         R.TipoConteudo = F.TipoConteudo;
         R.Corpo = F.Corpo;
         break;
+    case TTipoFalha::CorpoGrande:
+        R.Acao = TAcao::Jorrar;
+        R.Tamanho = F.Tamanho > 0 ? F.Tamanho : TEstadoSimulador::CorpoGrandePadrao;
+        break;
     case TTipoFalha::Latencia:
         break;
     }

@@ -25,8 +25,9 @@ struct TPedido {
 
 enum class TAcao {
     Responder,
-    Travar,  // hold the request for AtrasoMs (or until the simulator stops), then answer
-    Derrubar // send the head of the answer, then close the connection
+    Travar,   // hold the request for AtrasoMs (or until the simulator stops), then answer
+    Derrubar, // send the head of the answer, then close the connection
+    Jorrar    // send a body of Tamanho bytes in chunks, without Content-Length
 };
 
 struct TResposta {
@@ -35,6 +36,7 @@ struct TResposta {
     std::string Corpo;
     TAcao Acao = TAcao::Responder;
     int AtrasoMs = 0; // delay before answering (latency faults)
+    std::int64_t Tamanho = 0; // body size of Jorrar
     std::vector<std::pair<std::string, std::string>> Cabecalhos;
 };
 
@@ -74,6 +76,7 @@ class TEstadoSimulador {
 public:
     static constexpr std::size_t MaxRequisicoes = 100000;
     static constexpr int TravamentoPadraoMs = 600000;
+    static constexpr std::int64_t CorpoGrandePadrao = 300LL * 1024 * 1024;
 
     explicit TEstadoSimulador(std::uint32_t Semente = std::random_device{}());
 

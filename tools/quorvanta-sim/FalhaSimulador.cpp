@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<std::pair<TTipoFalha, const char*>, 7> Nomes = {{
+const std::array<std::pair<TTipoFalha, const char*>, 8> Nomes = {{
     {TTipoFalha::Erro500, "erro500"},
     {TTipoFalha::Status201, "status201"},
     {TTipoFalha::Latencia, "latencia"},
@@ -15,6 +15,7 @@ const std::array<std::pair<TTipoFalha, const char*>, 7> Nomes = {{
     {TTipoFalha::Queda, "queda"},
     {TTipoFalha::NaoJson, "naoJson"},
     {TTipoFalha::Resposta, "resposta"},
+    {TTipoFalha::CorpoGrande, "corpoGrande"},
 }};
 
 void Valida(const TFalha& Falha) {
@@ -22,6 +23,8 @@ void Valida(const TFalha& Falha) {
         throw std::invalid_argument("taxa fora do intervalo de 0 a 1");
     if (Falha.AtrasoMs < 0)
         throw std::invalid_argument("atrasoMs negativo");
+    if (Falha.Tamanho < 0)
+        throw std::invalid_argument("tamanho negativo");
     if (Falha.Tipo == TTipoFalha::Resposta && (Falha.Status < 100 || Falha.Status > 599))
         throw std::invalid_argument("a falha resposta precisa de um status entre 100 e 599");
 }
@@ -54,6 +57,7 @@ TFalha FalhaDeJson(const nlohmann::json& Json) {
         Falha.Status = Json.value("status", 0);
         Falha.TipoConteudo = Json.value("tipoConteudo", std::string());
         Falha.Corpo = Json.value("corpo", std::string());
+        Falha.Tamanho = Json.value("tamanho", std::int64_t{0});
     } catch (const nlohmann::json::exception& E) {
         throw std::invalid_argument(std::string("falha inválida: ") + E.what());
     }
@@ -68,7 +72,8 @@ nlohmann::json FalhaParaJson(const TFalha& Falha) {
             {"atrasoMs", Falha.AtrasoMs},
             {"status", Falha.Status},
             {"tipoConteudo", Falha.TipoConteudo},
-            {"corpo", Falha.Corpo}};
+            {"corpo", Falha.Corpo},
+            {"tamanho", Falha.Tamanho}};
 }
 
 TFalha FalhaDeTexto(const std::string& Texto) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 
 // A fault the simulator injects into the answers of one endpoint ("*" for all).
@@ -14,11 +15,22 @@
 //   queda        sends the status line and headers, then closes the connection
 //   naoJson      status Status (default 200) with an HTML body instead of JSON
 //   resposta     status, content type and body exactly as given
+//   corpoGrande  status 200 with a body of Tamanho bytes (default 300 MB) sent in
+//                chunks, without Content-Length, and never held in memory whole
 //
 // Quantidade counts the requests still to be hit (-1: every one until cleared); Taxa
 // is the chance that a request is hit, so Taxa 0.1 with Quantidade -1 fails about
 // one request in ten.
-enum class TTipoFalha { Erro500, Status201, Latencia, Travamento, Queda, NaoJson, Resposta };
+enum class TTipoFalha {
+    Erro500,
+    Status201,
+    Latencia,
+    Travamento,
+    Queda,
+    NaoJson,
+    Resposta,
+    CorpoGrande
+};
 
 struct TFalha {
     TTipoFalha Tipo = TTipoFalha::Erro500;
@@ -28,14 +40,15 @@ struct TFalha {
     int Status = 0;
     std::string TipoConteudo{};
     std::string Corpo{};
+    std::int64_t Tamanho = 0;
 };
 
 std::string NomeTipoFalha(TTipoFalha Tipo);
 // Raises std::invalid_argument for an unknown name.
 TTipoFalha TipoFalhaDeNome(const std::string& Nome);
 
-// {"tipo":"erro500","quantidade":3,"taxa":1,"atrasoMs":0,"status":0,"tipoConteudo":"","corpo":""}
-// with every member but "tipo" optional. Raises std::invalid_argument on bad input.
+// {"tipo":"erro500","quantidade":3,"taxa":1,"atrasoMs":0,"status":0,"tipoConteudo":"","corpo":"",
+//  "tamanho":0} with every member but "tipo" optional. Raises std::invalid_argument on bad input.
 TFalha FalhaDeJson(const nlohmann::json& Json);
 nlohmann::json FalhaParaJson(const TFalha& Falha);
 

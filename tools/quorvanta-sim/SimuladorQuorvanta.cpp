@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,23 @@ int TSimuladorQuorvanta::Iniciar() {
             Res.status = Resposta.Status;
             Res.set_content_provider(Resposta.Corpo.size() + 1, Resposta.TipoConteudo,
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        if (Resposta.Acao == TAcao::Jorrar) {
+            Res.status = Resposta.Status;
+            auto Restante = std::make_shared<std::int64_t>(Resposta.Tamanho);
+            Res.set_chunked_content_provider(
+                Resposta.TipoConteudo, [this, Restante](size_t, httplib::DataSink& Sink) {
+                    static const std::string Bloco(64 * 1024, 'x');
+                    if (*Restante <= 0 || !Espera(0)) {
+                        Sink.done();
+                        return true;
+                    }
+                    const auto N = std::min<std::int64_t>(*Restante, std::int64_t(Bloco.size()));
+                    *Restante -= N;
+                    // A client that gave up makes the write fail and ends the answer.
+                    return Sink.write(Bloco.data(), std::size_t(N));
+                });
             return;
         }
         Escreve(Res, Resposta);

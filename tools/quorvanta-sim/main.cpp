@@ -33,7 +33,8 @@ Opções:
                          falha injetada; repita para várias. ENDPOINT é articulos,
                          precios, barras, promociones, promocionesXTicket,
                          movimientos, cierresDiarios, cierresPromociones ou * (todos).
-                         TIPO: erro500, status201, latencia, travamento, queda, naoJson.
+                         TIPO: erro500, status201, latencia, travamento, queda, naoJson,
+                         corpoGrande (300 MB sem Content-Length).
                          QUANTIDADE: requisições atingidas (-1, o padrão: todas);
                          TAXA: chance de cada requisição ser atingida (0 a 1, padrão 1);
                          ATRASO_MS: demora da latência ou duração do travamento
@@ -51,7 +52,7 @@ Administração (HTTP, sem autenticação):
   GET|POST|DELETE /_admin/falhas, GET|PUT /_admin/promocoes, POST /_admin/reset.
   POST /_admin/falhas recebe {"endpoint":"movimientos","tipo":"erro500","quantidade":3,
   "taxa":1,"atrasoMs":0} ou uma lista; o tipo "resposta" aceita ainda "status",
-  "tipoConteudo" e "corpo".
+  "tipoConteudo" e "corpo"; o tipo "corpoGrande" aceita "tamanho" (bytes).
 Redirecionamento para testes: /_redirect/[CÓDIGO/]<caminho> responde CÓDIGO
   (padrão 307) com Location /<caminho>.
 )";
