@@ -11,7 +11,17 @@ public:
         : TExcecao(Mensagem), FCodigoCurl(CodigoCurl) {}
     int CodigoCurl() const noexcept { return FCodigoCurl; }
     bool TempoEsgotado() const noexcept;
+    // The answer was longer than the client's TamanhoMaximoResposta; asking again
+    // would only fetch the same answer.
+    bool LimiteExcedido() const noexcept;
 
 private:
     int FCodigoCurl;
+};
+
+// A request the program gave up on itself (TRestRequest::SetCancelamento): no
+// failure of the service, and no reason for another attempt.
+class ERestCancelado : public ERestTransporte {
+public:
+    using ERestTransporte::ERestTransporte;
 };

@@ -35,10 +35,25 @@ std::chrono::milliseconds TRestClient::TempoLimiteTotal() const {
     return FTempoLimiteTotal;
 }
 
+void TRestClient::SetTamanhoMaximoResposta(qint64 Bytes) {
+    std::lock_guard L(FMutex);
+    FTamanhoMaximoResposta = qMax<qint64>(0, Bytes);
+}
+
+qint64 TRestClient::TamanhoMaximoResposta() const {
+    std::lock_guard L(FMutex);
+    return FTamanhoMaximoResposta;
+}
+
 TConfigCliente TRestClient::Config() const {
     auto [Usuario, Senha] = FAutenticador->Credenciais();
     std::lock_guard L(FMutex);
-    return {FBaseURL, FTempoLimiteConexao, FTempoLimiteTotal, std::move(Usuario), std::move(Senha)};
+    return {.BaseURL = FBaseURL,
+            .TempoLimiteConexao = FTempoLimiteConexao,
+            .TempoLimiteTotal = FTempoLimiteTotal,
+            .TamanhoMaximoResposta = FTamanhoMaximoResposta,
+            .Usuario = std::move(Usuario),
+            .Senha = std::move(Senha)};
 }
 
 TRestClient& RcliPrincipal() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <chrono>
 #include <mutex>
@@ -13,18 +14,20 @@ struct TConfigCliente {
     QString BaseURL;
     std::chrono::milliseconds TempoLimiteConexao;
     std::chrono::milliseconds TempoLimiteTotal;
+    qint64 TamanhoMaximoResposta;
     QString Usuario;
     QString Senha;
 };
 
 // Client shared by every request of the program: the service's base address, the
-// authenticator and the time-outs. Requests keep their own connection handles, so
-// one client serves several workers at once. The base address is changed on the
-// main thread between routines; workers only read it.
+// authenticator, the time-outs and the largest answer read. Requests keep their own
+// connection handles, so one client serves several workers at once. The base
+// address is changed on the main thread between routines; workers only read it.
 class TRestClient {
 public:
     static constexpr std::chrono::milliseconds TempoLimiteConexaoPadrao{15000};
     static constexpr std::chrono::milliseconds TempoLimiteTotalPadrao{120000};
+    static constexpr qint64 TamanhoMaximoRespostaPadrao = 64LL * 1024 * 1024;
 
     // Without an authenticator the program's shared one (HautPrincipal) is used.
     explicit TRestClient(TAutenticadorBasico* Autenticador = nullptr);
@@ -38,6 +41,13 @@ public:
     std::chrono::milliseconds TempoLimiteConexao() const;
     std::chrono::milliseconds TempoLimiteTotal() const;
 
+    // Bytes of an answer's body read at most; a longer answer is abandoned as soon
+    // as its size is known (or reaches the limit) and the request raises
+    // ERestTransporte, so that a runaway answer cannot exhaust the memory. Applies
+    // to requests that start after the change. 0 lets only empty answers through.
+    void SetTamanhoMaximoResposta(qint64 Bytes);
+    qint64 TamanhoMaximoResposta() const;
+
     TAutenticadorBasico& Autenticador() const { return *FAutenticador; }
 
     TConfigCliente Config() const;
@@ -48,6 +58,7 @@ private:
     QString FBaseURL;
     std::chrono::milliseconds FTempoLimiteConexao = TempoLimiteConexaoPadrao;
     std::chrono::milliseconds FTempoLimiteTotal = TempoLimiteTotalPadrao;
+    qint64 FTamanhoMaximoResposta = TamanhoMaximoRespostaPadrao;
 };
 
 // The program's one client; it authenticates with HautPrincipal.

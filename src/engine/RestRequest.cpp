@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cstdio>
+
 #include <curl/curl.h>
 
 namespace {
@@ -21,10 +23,8 @@ void IniciaCurl() {
     (void)Iniciado;
 }
 
-size_t Recebe(char* Dados, size_t Tamanho, size_t Quantidade, void* Destino) {
-    static_cast<QByteArray*>(Destino)->append(Dados, static_cast<qsizetype>(Tamanho * Quantidade));
-    return Tamanho * Quantidade;
-}
+// Longest wait between two looks at the cancellation predicate.
+constexpr int IntervaloCancelamentoMs = 100;
 
 const QRegularExpression& ExpressaoSegmento() {
     static const QRegularExpression Expressao(QStringLiteral(R"(\{([A-Za-z0-9_]+)\})"));
@@ -57,15 +57,44 @@ QString MensagemTransporte(CURLcode Codigo, const QString& Url, const char* Deta
     }
 }
 
+// "64 MB", "200 KB", "1500 bytes": the limit as it was most likely set.
+QString TamanhoLegivel(qint64 Bytes) {
+    constexpr qint64 KB = 1024;
+    constexpr qint64 MB = 1024 * KB;
+    if (Bytes >= MB && Bytes % MB == 0)
+        return QStringLiteral("%1 MB").arg(Bytes / MB);
+    if (Bytes >= KB && Bytes % KB == 0)
+        return QStringLiteral("%1 KB").arg(Bytes / KB);
+    return QStringLiteral("%1 bytes").arg(Bytes);
+}
+
 } // namespace
 
 bool ERestTransporte::TempoEsgotado() const noexcept {
     return FCodigoCurl == CURLE_OPERATION_TIMEDOUT;
 }
 
+bool ERestTransporte::LimiteExcedido() const noexcept {
+    return FCodigoCurl == CURLE_FILESIZE_EXCEEDED;
+}
+
+size_t TRestRequest::Recebe(char* Dados, size_t Tamanho, size_t Quantidade, void* Recepcao) {
+    auto& R = *static_cast<TRecepcao*>(Recepcao);
+    const size_t N = Tamanho * Quantidade;
+    if (R.Dados.size() + qint64(N) > R.Limite) {
+        // Anything but N stops the transfer.
+        R.Excedida = true;
+        return 0;
+    }
+    R.Dados.append(Dados, static_cast<qsizetype>(N));
+    return N;
+}
+
 TRestRequest::TRestRequest(TRestClient* Cliente) : FCliente(Cliente ? Cliente : &RcliPrincipal()) {}
 
 TRestRequest::~TRestRequest() {
+    if (FMulti)
+        curl_multi_cleanup(static_cast<CURLM*>(FMulti));
     if (FCurl)
         curl_easy_cleanup(static_cast<CURL*>(FCurl));
     curl_slist_free_all(FCabecalhos);
@@ -142,7 +171,8 @@ QString TRestRequest::SemCredenciais(const QString& Url) {
 }
 
 QString TRestRequest::GetFullRequestURL() const {
-    return JuntaEndereco(FCliente->BaseURL(), PreencheSegmentos(FResource, FSegmentos, false));
+    return SemCredenciais(
+        JuntaEndereco(FCliente->BaseURL(), PreencheSegmentos(FResource, FSegmentos, false)));
 }
 
 void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
@@ -158,6 +188,9 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
     FCabecalhos = nullptr;
 
     curl_easy_setopt(Curl, CURLOPT_URL, Url.toUtf8().constData());
+    // A product code "." or ".." is a segment like any other: without this libcurl
+    // would resolve it as a step in the path and send the request elsewhere.
+    curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -173,8 +206,13 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
     curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Config.TempoLimiteTotal.count()));
     curl_easy_setopt(Curl, CURLOPT_USERAGENT, "KelQuorvanta");
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, FErroCurl);
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Recebe);
-    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &FRecebido);
+    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TRestRequest::Recebe);
+    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &FRecepcao);
+    // An answer that announces its size is refused before its body is read; the
+    // others are stopped by Recebe when they reach the limit (0 here means none).
+    if (Config.TamanhoMaximoResposta > 0)
+        curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(Config.TamanhoMaximoResposta));
 
     if (!Config.Usuario.isEmpty()) {
         // Credentials go in their own options, never inside the address, so that no
@@ -207,6 +245,44 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, FCabecalhos);
 }
 
+bool TRestRequest::Transfere(int& Codigo) {
+    if (!FMulti)
+        FMulti = curl_multi_init();
+    if (!FMulti)
+        throw TExcecao(QStringLiteral("Não foi possível criar a conexão HTTP."));
+    CURLM* Multi = static_cast<CURLM*>(FMulti);
+    CURL* Curl = static_cast<CURL*>(FCurl);
+    // The multi interface rather than one blocking call, so that a cancellation is
+    // seen within IntervaloCancelamentoMs even while the service sends nothing.
+    CURLMcode Estado = curl_multi_add_handle(Multi, Curl);
+    bool Cancelada = false;
+    Codigo = CURLE_OK;
+    while (Estado == CURLM_OK) {
+        int Ativas = 0;
+        Estado = curl_multi_perform(Multi, &Ativas);
+        if (Estado != CURLM_OK || Ativas == 0)
+            break;
+        if (FCancelado && FCancelado()) {
+            Cancelada = true;
+            break;
+        }
+        Estado = curl_multi_poll(Multi, nullptr, 0, IntervaloCancelamentoMs, nullptr);
+    }
+    if (Estado != CURLM_OK) {
+        Codigo = CURLE_FAILED_INIT;
+        std::snprintf(FErroCurl, sizeof FErroCurl, "%s", curl_multi_strerror(Estado));
+    } else if (!Cancelada) {
+        int Restantes = 0;
+        while (const CURLMsg* Mensagem = curl_multi_info_read(Multi, &Restantes))
+            if (Mensagem->msg == CURLMSG_DONE && Mensagem->easy_handle == Curl)
+                Codigo = Mensagem->data.result;
+    }
+    // Taken out mid-transfer, the handle closes its connection; after a complete
+    // one the connection stays open for the next execution.
+    curl_multi_remove_handle(Multi, Curl);
+    return !Cancelada;
+}
+
 void TRestRequest::Execute() {
     TRestResponse& Destino = Resposta();
     Destino.Limpa();
@@ -217,20 +293,40 @@ void TRestRequest::Execute() {
                            "Verifique a URL do Quorvanta nos parâmetros da loja."));
     const QString Url =
         JuntaEndereco(Config.BaseURL.trimmed(), PreencheSegmentos(FResource, FSegmentos, true));
+    const QString UrlMostrada = SemCredenciais(Url);
     if (!Url.startsWith(u"http://", Qt::CaseInsensitive) &&
         !Url.startsWith(u"https://", Qt::CaseInsensitive))
         throw TExcecao(QStringLiteral("Endereço do serviço Quorvanta inválido: \"%1\". O endereço "
                                       "deve começar com http:// ou https://.")
-                           .arg(SemCredenciais(Url)));
+                           .arg(UrlMostrada));
+    const auto Cancelado = [&UrlMostrada] {
+        return ERestCancelado(
+            QStringLiteral("Envio cancelado: a requisição ao serviço Quorvanta em %1 foi "
+                           "interrompida.")
+                .arg(UrlMostrada),
+            CURLE_ABORTED_BY_CALLBACK);
+    };
+    if (FCancelado && FCancelado())
+        throw Cancelado();
 
     Prepara(Url, Config);
     CURL* Curl = static_cast<CURL*>(FCurl);
-    FRecebido.clear();
+    FRecepcao = {{}, Config.TamanhoMaximoResposta, false};
     FErroCurl[0] = '\0';
-    const CURLcode Codigo = curl_easy_perform(Curl);
-    if (Codigo != CURLE_OK) {
-        FRecebido.clear();
-        throw ERestTransporte(MensagemTransporte(Codigo, SemCredenciais(Url), FErroCurl), Codigo);
+    int Codigo = CURLE_OK;
+    const bool Concluida = Transfere(Codigo);
+    if (!Concluida || Codigo != CURLE_OK) {
+        const bool Excedida = FRecepcao.Excedida || Codigo == CURLE_FILESIZE_EXCEEDED;
+        FRecepcao = {};
+        if (!Concluida)
+            throw Cancelado();
+        if (Excedida)
+            throw ERestTransporte(
+                QStringLiteral("A resposta do serviço Quorvanta em %1 passou do limite de %2.")
+                    .arg(UrlMostrada, TamanhoLegivel(Config.TamanhoMaximoResposta)),
+                CURLE_FILESIZE_EXCEEDED);
+        throw ERestTransporte(
+            MensagemTransporte(static_cast<CURLcode>(Codigo), UrlMostrada, FErroCurl), Codigo);
     }
 
     long Status = 0;
@@ -240,6 +336,6 @@ void TRestRequest::Execute() {
     char* UrlFinal = nullptr;
     curl_easy_getinfo(Curl, CURLINFO_EFFECTIVE_URL, &UrlFinal);
     Destino.Define(static_cast<int>(Status), QString::fromUtf8(TipoConteudo ? TipoConteudo : ""),
-                   std::exchange(FRecebido, {}),
+                   std::exchange(FRecepcao.Dados, {}),
                    SemCredenciais(QString::fromUtf8(UrlFinal ? UrlFinal : "")));
 }

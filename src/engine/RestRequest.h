@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TRestClient;
@@ -18,10 +19,12 @@ enum class TRestMetodo { rmGET, rmPOST, rmPUT };
 //
 // Execute is synchronous. Any HTTP answer, whatever its status, fills the bound
 // response and returns; a request that gets no answer (refused, unknown host,
-// time-out, dropped connection) raises ERestTransporte, and an address that cannot
+// time-out, dropped connection, an answer longer than the client's limit) raises
+// ERestTransporte, one cancelled raises ERestCancelado, and an address that cannot
 // be used (no service address for the store, no http:// or https://, a placeholder
 // without its segment) raises TExcecao. Messages name the address, never the
-// password.
+// password. The path goes out exactly as built: a segment "." or ".." is a value
+// like any other, not a step to another resource.
 class TRestRequest {
 public:
     // Without a client the program's shared one (RcliPrincipal) is used.
@@ -58,8 +61,16 @@ public:
 
     void Execute();
 
+    // Asked several times a second while Execute waits or receives (and once
+    // before it connects); when it answers true the transfer is abandoned and
+    // Execute raises ERestCancelado. It runs on the thread that executes, so it
+    // must only read what is safe to read from there (an atomic flag). Stays set
+    // across executions until changed; an empty function cancels nothing.
+    void SetCancelamento(std::function<bool()> Cancelado) { FCancelado = std::move(Cancelado); }
+
     // Base address, "/" and the resource with its segments filled in: the address
-    // Execute would use (placeholders without a segment are left as they are).
+    // Execute would use (placeholders without a segment are left as they are),
+    // without the user and password a store's address may carry, for messages.
     QString GetFullRequestURL() const;
 
     // Resource with every placeholder replaced; a placeholder without a segment is
@@ -72,10 +83,23 @@ public:
     static QString SemCredenciais(const QString& Url);
 
 private:
+    // What the write callback fills: the body so far, up to the client's limit.
+    struct TRecepcao {
+        QByteArray Dados;
+        qint64 Limite = 0;
+        bool Excedida = false;
+    };
+    static size_t Recebe(char* Dados, size_t Tamanho, size_t Quantidade, void* Recepcao);
+
     void Prepara(const QString& Url, const struct TConfigCliente& Config);
+    // Runs the prepared transfer, asking FCancelado between waits; false when it
+    // was cancelled, otherwise the transfer's outcome is in Codigo.
+    bool Transfere(int& Codigo);
 
     TRestClient* FCliente;
     void* FCurl = nullptr;
+    // Holds the handle while it transfers, and with it the open connections.
+    void* FMulti = nullptr;
     struct curl_slist* FCabecalhos = nullptr;
     QString FResource;
     TRestMetodo FMethod = TRestMetodo::rmPOST;
@@ -84,6 +108,7 @@ private:
     QString FContentType;
     TRestResponse* FResposta = nullptr;
     std::unique_ptr<TRestResponse> FRespostaPropria;
-    QByteArray FRecebido;
+    TRecepcao FRecepcao;
+    std::function<bool()> FCancelado;
     char FErroCurl[256] = {};
 };

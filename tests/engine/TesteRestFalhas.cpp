@@ -7,7 +7,9 @@
 
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace DocumentosTeste;
 using Relogio = std::chrono::steady_clock;
@@ -174,4 +176,114 @@ TEST_F(ServicoTeste, TaxaDeFalhaAtingeParteDasRequisicoes) {
     }
     EXPECT_GT(Falhas, 5);
     EXPECT_LT(Falhas, 35);
+}
+
+TEST_F(ServicoTeste, RespostaMaiorQueOLimiteEhAbandonadaComMensagemClara) {
+    constexpr qint64 Limite = 64 * 1024;
+    Cliente.SetTamanhoMaximoResposta(Limite);
+    struct Caso {
+        const char* Nome;
+        TFalha Falha;
+        bool Excede;
+    } Casos[] = {
+        // Content-Length announced: refused before the body is read.
+        {"anunciada acima",
+         {.Tipo = TTipoFalha::Resposta,
+          .Quantidade = 1,
+          .Status = 500,
+          .TipoConteudo = "text/plain",
+          .Corpo = std::string(Limite + 1, 'x')},
+         true},
+        {"anunciada no limite",
+         {.Tipo = TTipoFalha::Resposta,
+          .Quantidade = 1,
+          .Status = 500,
+          .TipoConteudo = "text/plain",
+          .Corpo = std::string(Limite, 'x')},
+         false},
+        // Sent in chunks with no size: stopped when it reaches the limit.
+        {"em partes acima",
+         {.Tipo = TTipoFalha::CorpoGrande, .Quantidade = 1, .Tamanho = Limite + 1},
+         true},
+        {"em partes sem fim",
+         {.Tipo = TTipoFalha::CorpoGrande, .Quantidade = 1, .Tamanho = 4LL * 1024 * 1024 * 1024},
+         true},
+        {"em partes no limite",
+         {.Tipo = TTipoFalha::CorpoGrande, .Quantidade = 1, .Tamanho = Limite},
+         false},
+    };
+    auto Req = Barras(Cliente);
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Simulador.DefineFalha("barras", C.Falha);
+        const auto Inicio = Relogio::now();
+        if (!C.Excede) {
+            Req->Execute();
+            EXPECT_EQ(Req->Resposta().RawBytes().size(), Limite);
+            continue;
+        }
+        try {
+            Req->Execute();
+            ADD_FAILURE() << "sem exceção; " << Req->Resposta().RawBytes().size() << " bytes";
+        } catch (const ERestTransporte& E) {
+            EXPECT_TRUE(E.LimiteExcedido());
+            EXPECT_FALSE(E.TempoEsgotado());
+            EXPECT_EQ(E.Mensagem(),
+                      "A resposta do serviço Quorvanta em " + Endereco() +
+                          "products.apibackend.rest.server/api/minoristas/10/articulos/123/barras"
+                          " passou do limite de 64 KB.");
+        }
+        EXPECT_LT(Relogio::now() - Inicio, std::chrono::seconds(2));
+        EXPECT_EQ(Req->Resposta().StatusCode(), 0);
+        EXPECT_TRUE(Req->Resposta().RawBytes().isEmpty());
+    }
+    // The next answer, of normal size, goes through on the same request.
+    Req->Execute();
+    EXPECT_EQ(Req->Resposta().StatusCode(), 200);
+
+    // The limit of a client that was never set keeps a service's long answers apart
+    // from a runaway one.
+    EXPECT_EQ(TRestClient().TamanhoMaximoResposta(), 64LL * 1024 * 1024);
+}
+
+TEST_F(ServicoTeste, CancelamentoInterrompeRequisicaoQueEsperaOServico) {
+    Cliente.SetTempoLimiteTotal(std::chrono::seconds(20));
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Travamento, 1));
+    auto Req = Barras(Cliente);
+    std::atomic<bool> Cancelar = false;
+    Req->SetCancelamento([&Cancelar] { return Cancelar.load(); });
+
+    const auto Inicio = Relogio::now();
+    std::thread Engenheiro([&Cancelar] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Cancelar = true;
+    });
+    try {
+        Req->Execute();
+        ADD_FAILURE() << "sem exceção; status " << Req->Resposta().StatusCode();
+    } catch (const ERestCancelado& E) {
+        EXPECT_TRUE(E.Mensagem().startsWith("Envio cancelado")) << E.Mensagem().toStdString();
+        EXPECT_TRUE(E.Mensagem().contains(Endereco())) << E.Mensagem().toStdString();
+        EXPECT_FALSE(E.TempoEsgotado());
+    } catch (const ERestTransporte& E) {
+        ADD_FAILURE() << "não foi cancelada: " << E.Mensagem().toStdString();
+    }
+    const auto Decorrido = Relogio::now() - Inicio;
+    Engenheiro.join();
+    EXPECT_GE(Decorrido, std::chrono::milliseconds(300));
+    EXPECT_LT(Decorrido, std::chrono::milliseconds(1500));
+    EXPECT_EQ(Req->Resposta().StatusCode(), 0);
+
+    // Already cancelled: nothing is sent at all.
+    const auto Recebidas = Simulador.Requisicoes().size();
+    EXPECT_THROW(Req->Execute(), ERestCancelado);
+    EXPECT_EQ(Simulador.Requisicoes().size(), Recebidas);
+
+    // Once the flag is down again the same request sends as before.
+    Cancelar = false;
+    Req->Execute();
+    EXPECT_EQ(Req->Resposta().StatusCode(), 200);
+    Req->SetCancelamento(nullptr);
+    Req->Execute();
+    EXPECT_EQ(Req->Resposta().StatusCode(), 200);
 }

@@ -4,6 +4,8 @@
 
 #include "engine/ErroRest.h"
 
+#include <QUrl>
+
 using namespace DocumentosTeste;
 using nlohmann::json;
 
@@ -276,4 +278,68 @@ TEST_F(ServicoTeste, CorpoQuebradoRecebe400ComAppErrorCodeENadaEGuardado) {
     Req->Execute();
     EXPECT_EQ(Req->Resposta().StatusCode(), 415);
     EXPECT_TRUE(Req->Resposta().Content().contains("appErrorCode"));
+}
+
+TEST_F(ServicoTeste, CodigoComPontosChegaAoProprioRecurso) {
+    // Percent-encoding leaves "." alone: only a path sent as built keeps "." and ".."
+    // from being read as steps to another resource.
+    struct Caso {
+        const char* Codigo;
+        const char* Alvo;
+    } Casos[] = {
+        {".", "/products.apibackend.rest.server/api/minoristas/10/articulos/./precios"},
+        {"..", "/products.apibackend.rest.server/api/minoristas/10/articulos/../precios"},
+        {"...", "/products.apibackend.rest.server/api/minoristas/10/articulos/.../precios"},
+        {"./..", "/products.apibackend.rest.server/api/minoristas/10/articulos/.%2F../precios"},
+        {"1.5", "/products.apibackend.rest.server/api/minoristas/10/articulos/1.5/precios"},
+    };
+    auto Req = NovaRequisicao("minoristas/{idEmpresa}/articulos/{codigoArticulo}/precios",
+                              TRestMetodo::rmPUT);
+    Req->SetUrlSegment("idEmpresa", "10");
+    Req->AddBody(Texto(Preco()));
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Codigo);
+        Req->SetUrlSegment("codigoArticulo", C.Codigo);
+        Req->Execute();
+        EXPECT_EQ(Req->Resposta().StatusCode(), 200) << Req->Resposta().Content().toStdString();
+        EXPECT_EQ(Simulador.Requisicoes().back().Alvo, C.Alvo);
+        EXPECT_EQ(Req->GetFullRequestURL(), Endereco() + QString::fromLatin1(C.Alvo).mid(1));
+        const auto Documentos = Simulador.Documentos("precios");
+        ASSERT_FALSE(Documentos.empty());
+        EXPECT_EQ(Documentos.back().Segmentos.at("codigoArticulo"), C.Codigo);
+    }
+    EXPECT_EQ(Simulador.Documentos("precios").size(), std::size(Casos));
+}
+
+TEST_F(ServicoTeste, SenhaNoEnderecoDaLojaAutenticaMasNaoApareceNoEnderecoMostrado) {
+    // A store whose user and password are written into its address, and none in
+    // its own fields: the request authenticates with them, no address shown has them.
+    Autenticador.Definir("", "");
+    const QString SenhaCodificada = QString::fromLatin1(QUrl::toPercentEncoding(Senha));
+    const QString ComCredenciais =
+        QString(Endereco())
+            .replace("http://", QString("http://%1:%2@").arg(Usuario, SenhaCodificada));
+    TBaseServico::SetClientBaseProdutos(ComCredenciais, &Cliente);
+    auto Req = NovaRequisicao("minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras",
+                              TRestMetodo::rmPOST);
+    Req->SetUrlSegment("idEmpresa", "10");
+    Req->SetUrlSegment("codigoArticulo", "123");
+    Req->AddBody(Texto(CodigoBarras()));
+    Req->Execute();
+    ASSERT_EQ(Req->Resposta().StatusCode(), 200) << Req->Resposta().Content().toStdString();
+    EXPECT_EQ(Simulador.Documentos("barras").at(0).Usuario, Usuario);
+
+    const QString Esperado =
+        Endereco() + "products.apibackend.rest.server/api/minoristas/10/articulos/123/barras";
+    for (const QString& Mostrado : {Req->GetFullRequestURL(), Req->Resposta().FullRequestURL()}) {
+        EXPECT_EQ(Mostrado, Esperado);
+        EXPECT_FALSE(Mostrado.contains(SenhaCodificada)) << Mostrado.toStdString();
+        EXPECT_FALSE(Mostrado.contains(Usuario)) << Mostrado.toStdString();
+    }
+
+    // Refused, the request still names the address without them.
+    Simulador.DefineFalha("barras", {.Tipo = TTipoFalha::Erro500, .Quantidade = 1});
+    Req->Execute();
+    EXPECT_EQ(Req->Resposta().StatusCode(), 500);
+    EXPECT_EQ(Req->GetFullRequestURL(), Esperado);
 }
