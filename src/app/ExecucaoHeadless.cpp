@@ -1,6 +1,7 @@
 #include "ExecucaoHeadless.h"
 
 #include "app/Inicializacao.h"
+#include "app/SinaisPrograma.h"
 #include "data/ListaLojas.h"
 #include "engine/ExecProcesso.h"
 #include "engine/InicioEnvio.h"
@@ -16,17 +17,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-std::atomic<bool> CancelamentoPedido{false};
-
-void AoSinal(int) {
-    CancelamentoPedido.store(true);
-}
 
 void Escreve(const QString& Linha) {
     std::fprintf(stdout, "%s\n", Linha.toLocal8Bit().constData());
@@ -38,35 +31,48 @@ void Erro(const QString& Linha) {
     std::fflush(stderr);
 }
 
-// Progress of the routine being sent, at most twice a second and once at its end.
+// Progress of the routine being sent: a line at most twice a second while it runs,
+// and one final line per routine and store with what was done of the total and the
+// rate over the routine's whole time.
 class TProgressoTexto : public IProgresso {
 public:
     void SetVelocidade(const QString& Texto) override { FVelocidade = Texto; }
-    void SetVelocidadeTotal(const QString&) override {}
+    void SetVelocidadeTotal(const QString& Texto) override { FVelocidadeTotal = Texto; }
     void SetProgresso(int Posicao, int Maximo) override {
         FPosicao = Posicao;
         FMaximo = Maximo;
     }
     void SetTextoProgresso(const QString&) override {}
+    void Inicio(int) override {
+        FVelocidade.clear();
+        FVelocidadeTotal.clear();
+        FRelogio.start();
+    }
     void Repinta() override {
-        const bool Fim = FPosicao >= FMaximo && FMaximo > 0;
-        if ((Fim && FUltimaPosicao != FPosicao) || (FRelogio.isValid() && FRelogio.elapsed() >= 500)) {
-            Escreve(QStringLiteral("[progresso] %1/%2 (%3 registro(s) por segundo)")
-                        .arg(FPosicao)
-                        .arg(FMaximo)
-                        .arg(FVelocidade.isEmpty() ? QStringLiteral("0") : FVelocidade));
-            FUltimaPosicao = FPosicao;
-            FRelogio.restart();
-        }
-        if (!FRelogio.isValid())
-            FRelogio.start();
+        if (!FRelogio.isValid() || FRelogio.elapsed() < 500)
+            return;
+        Escreve(QStringLiteral("[progresso] %1/%2 (%3 registro(s) por segundo; média %4)")
+                    .arg(FPosicao)
+                    .arg(FMaximo)
+                    .arg(FVelocidade.isEmpty() ? QStringLiteral("0") : FVelocidade,
+                         FVelocidadeTotal.isEmpty() ? QStringLiteral("0") : FVelocidadeTotal));
+        FRelogio.restart();
+    }
+    void Fim(int Executados, int Total, qint64 Milissegundos) override {
+        const double Segundos = double(qMax<qint64>(Milissegundos, 1)) / 1000.0;
+        Escreve(QStringLiteral("[progresso] concluído: %1/%2 em %3 s (%4 registro(s) por segundo)")
+                    .arg(Executados)
+                    .arg(Total)
+                    .arg(QString::number(Milissegundos / 1000.0, 'f', 1))
+                    .arg(QString::number(Executados / Segundos, 'f', Executados / Segundos < 10 ? 1 : 0)));
+        FRelogio.invalidate();
     }
 
 private:
     int FPosicao = 0;
     int FMaximo = 0;
-    int FUltimaPosicao = -1;
     QString FVelocidade;
+    QString FVelocidadeTotal;
     QElapsedTimer FRelogio;
 };
 
@@ -149,7 +155,7 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             return 2;
         }
     }
-    QStringList Lojas;
+    QList<int> LojasPedidas;
     for (const QString& L : Parser.values(Loja)) {
         bool Ok = false;
         const int Codigo = L.toInt(&Ok);
@@ -157,9 +163,11 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             Erro(QStringLiteral("Código de loja inválido: \"%1\".").arg(L));
             return 2;
         }
-        Lojas << QString::number(Codigo);
+        if (!LojasPedidas.contains(Codigo))
+            LojasPedidas << Codigo;
     }
 
+    TSinaisPrograma::Instalar();
     try {
         TInicializacao::Iniciar();
     } catch (const std::exception& E) {
@@ -167,9 +175,27 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         TInicializacao::Finalizar();
         return 2;
     }
+    // A store outside the participating list has no service codes or credentials
+    // of its own: sending it would use whatever store was current before.
+    QStringList Lojas;
+    for (const int L : LojasPedidas) {
+        if (!TListaLojas::Lojas().contains(L)) {
+            Erro(QStringLiteral("A loja %1 não participa do envio ao Quorvanta: não existe, está desativada "
+                                "ou não tem o código de empresa do Quorvanta nos parâmetros da loja.")
+                     .arg(L));
+            TInicializacao::Finalizar();
+            return 2;
+        }
+        Lojas << QString::number(L);
+    }
     if (Lojas.isEmpty())
         for (const int L : TListaLojas::Lojas())
             Lojas << QString::number(L);
+    if (TSinaisPrograma::TerminoPedido()) {
+        Erro(QStringLiteral("Envio cancelado antes de começar."));
+        TInicializacao::Finalizar();
+        return 1;
+    }
 
     bool Falhou = false;
     QObject Contexto;
@@ -180,8 +206,6 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
     });
     TProgressoTexto Progresso;
     TProgresso::Definir(&Progresso);
-    std::signal(SIGINT, AoSinal);
-    std::signal(SIGTERM, AoSinal);
 
     int Codigo = 0;
     try {
@@ -206,8 +230,10 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         default: {
             QEventLoop Laco;
             QTimer Verifica;
-            QObject::connect(&Verifica, &QTimer::timeout, &Laco, [&Laco] {
-                if (CancelamentoPedido.exchange(false)) {
+            bool Cancelado = false;
+            QObject::connect(&Verifica, &QTimer::timeout, &Laco, [&Laco, &Cancelado] {
+                if (!Cancelado && TSinaisPrograma::TerminoPedido()) {
+                    Cancelado = true;
                     Escreve(QStringLiteral("[status] Cancelando o envio..."));
                     TProcesso::Abortar();
                 }
@@ -217,7 +243,7 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             Verifica.start(50);
             if (!TExecProcesso::CanExecute())
                 Laco.exec();
-            Codigo = Falhou ? 1 : 0;
+            Codigo = Falhou || Cancelado ? 1 : 0;
         }
         }
     } catch (const std::exception& E) {
@@ -225,8 +251,6 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         Codigo = 2;
     }
     TProgresso::Definir(nullptr);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     TInicializacao::Finalizar();
     return Codigo;
 }

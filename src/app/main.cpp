@@ -1,16 +1,22 @@
 #include "app/ExecucaoHeadless.h"
 #include "app/Inicializacao.h"
+#include "app/SinaisPrograma.h"
 #include "util/Dialogos.h"
 #include "util/Excecao.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    // Before any other thread exists, so that every later thread inherits the mask.
+    TSinaisPrograma::Instalar();
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelquorvanta"));
     const QStringList Argumentos = QCoreApplication::arguments();
-    if (TExecucaoHeadless::Pedida(Argumentos))
-        return TExecucaoHeadless::Executar(Argumentos);
+    if (TExecucaoHeadless::Pedida(Argumentos)) {
+        const int Codigo = TExecucaoHeadless::Executar(Argumentos);
+        TSinaisPrograma::FinalizarClienteBanco();
+        return Codigo;
+    }
 
     // The window is not part of this build yet: start as the program does, so that
     // a configuration problem shows at once, then say how to run.
@@ -19,9 +25,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& E) {
         TDialogos::Erro(MensagemDe(E));
         TInicializacao::Finalizar();
+        TSinaisPrograma::FinalizarClienteBanco();
         return 1;
     }
     TInicializacao::Finalizar();
+    TSinaisPrograma::FinalizarClienteBanco();
     TDialogos::ShowMessage(QStringLiteral("A janela principal não está disponível nesta versão. "
                                           "Use \"kelquorvanta --run produtos\" (veja --help)."));
     return 0;

@@ -78,6 +78,14 @@ bool TConexao::Aberta() const {
     return QSqlDatabase::contains(FNome) && QSqlDatabase::database(FNome, false).isOpen();
 }
 
+bool TConexao::Responde() {
+    if (!Aberta())
+        return false;
+    QSqlQuery Ping(QSqlDatabase::database(FNome, false));
+    return Ping.exec(FParams.TipoBD == KTipoBDOracle ? QStringLiteral("SELECT 1 FROM DUAL")
+                                                     : QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+}
+
 QSqlDatabase TConexao::Banco() {
     Abrir();
     return QSqlDatabase::database(FNome, false);

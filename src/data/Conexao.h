@@ -29,6 +29,9 @@ public:
     // Rolls back what is pending and closes; a later use opens it again.
     void Fechar();
     bool Aberta() const;
+    // Whether the open connection still answers the database (a trivial query);
+    // false when it is closed or was shut down from the other side.
+    bool Responde();
 
     // The open connection (opened here when needed).
     QSqlDatabase Banco();

@@ -205,15 +205,46 @@ void TExecProcesso::Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry) 
     }
 }
 
+void TExecProcesso::RegistraFalha(const QString& DesRotina, const std::exception& E) {
+    try {
+        const QDateTime Agora = TRelogio::Agora();
+        TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"), DesRotina,
+                     QStringLiteral("Erro: ") + MensagemDe(E), 0, 0, 0, 0, -1, false);
+    } catch (...) {
+    }
+}
+
 void TExecProcesso::Concluir() {
-    if (FProcConcluir)
-        FProcConcluir();
+    // Whatever fails here, the run ends: the flags are cleared and the failure is
+    // logged, so that a later run can start and nothing escapes to the event loop.
+    try {
+        if (FProcConcluir)
+            FProcConcluir();
+    } catch (const std::exception& E) {
+        RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
+    }
     const int Tipo = TListaProcessos::GetTipo();
-    SetStatus(QStringLiteral("Fim do envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo),
-              TListaProcessos::Count(), TListaProcessos::Count());
-    TLog::AddLog(0, Tipo == 2 ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(), DtaInicioEnvio, TRelogio::Agora(),
-                 QStringLiteral("N"), Capitaliza(TextoMetodo()) + QStringLiteral(": Fim do Envio"),
-                 QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo), 0, 0, 0, 0, 99, true);
+    try {
+        SetStatus(QStringLiteral("Fim do envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo),
+                  TListaProcessos::Count(), TListaProcessos::Count());
+    } catch (const std::exception& E) {
+        RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
+    }
+    const QDateTime DtaEnvio = Tipo == 2 ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
+    const QString DesRotina = Capitaliza(TextoMetodo()) + QStringLiteral(": Fim do Envio");
+    const QString DesLog = QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo);
+    const QDateTime Fim = TRelogio::Agora();
+    try {
+        TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0, 99, true);
+    } catch (const std::exception& E) {
+        // The database refused the end entry: the file and the grid still get it.
+        RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
+        try {
+            TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0, 99,
+                         false);
+        } catch (...) {
+        }
+    }
     Iniciando = false;
     Executando = false;
     TProcesso::Abortado.store(false);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,6 +83,8 @@ private:
     static void Continuacao(int Indice, int IdxLoja);
     static void ConcluiDiaSeNadaFalta(const QString& Loja);
     static void SetStatus(const QString& Status, int NumAtual, int NumTotal);
+    // Logs a failure to the file and the grid only (code -1); never raises.
+    static void RegistraFalha(const QString& DesRotina, const std::exception& E);
     static bool DefineLojasEmpresa();
 
     static inline TProc FProcConcluir;

@@ -4,6 +4,7 @@
 #include "data/DMDados.h"
 #include "data/Query.h"
 #include "engine/BaseServico.h"
+#include "engine/ErroRest.h"
 #include "engine/ObjetosRest.h"
 #include "engine/Progresso.h"
 #include "engine/RestRequest.h"
@@ -11,8 +12,10 @@
 #include "log/Log.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
+#include "util/Utilidades.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -25,6 +28,8 @@ namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
 const QString Hifens = QString(82, u'-');
+// What a status row keeps of an answer, and so what the log gets of a failed one.
+constexpr int TamanhoRespostaNoLog = 4000;
 
 // The workers block on the network, so they get a pool of their own instead of the
 // shared one, which is sized to the cores.
@@ -36,15 +41,6 @@ QThreadPool& PoolEnvio() {
         return P;
     }();
     return *Pool;
-}
-
-// Whether the worker's connection still answers; run on the worker's own thread.
-bool ConexaoViva(TConexao& Cnx) {
-    if (!Cnx.Aberta())
-        return false;
-    QSqlQuery Ping(Cnx.Banco());
-    return Ping.exec(Cnx.TipoBD() == 3 ? QStringLiteral("SELECT 1 FROM DUAL")
-                                       : QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
 }
 
 } // namespace
@@ -63,6 +59,7 @@ struct TProcesso::TContexto {
 void TProgresso::Reinicia(int Maximo) {
     FMaximo.store(Maximo);
     if (IProgresso* P = Atual()) {
+        P->Inicio(Maximo);
         P->SetProgresso(0, Maximo);
         P->SetTextoProgresso(QStringLiteral("0/%1").arg(Maximo));
     }
@@ -74,6 +71,28 @@ void TProcesso::SetClientBaseProdutos() {
 
 void TProcesso::SetClientBasePromocoes() {
     TBaseServico::SetClientBasePromocoes();
+}
+
+namespace {
+
+qint64 MilissegundosMonotonico() {
+    static const QElapsedTimer Inicio = [] {
+        QElapsedTimer T;
+        T.start();
+        return T;
+    }();
+    return Inicio.elapsed();
+}
+
+} // namespace
+
+void TProcesso::Abortar() {
+    if (!Abortado.exchange(true))
+        FMomentoAbortado.store(MilissegundosMonotonico());
+}
+
+bool TProcesso::TransferenciaCancelada() {
+    return Abortado.load() && MilissegundosMonotonico() - FMomentoAbortado.load() >= PrazoTransferenciaCancelada;
 }
 
 void TProcesso::Limpa() {
@@ -154,13 +173,14 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         LimpaObjs = Request->Response() == nullptr;
         if (LimpaObjs)
             Request->SetResponse(Response);
+        Request->SetCancelamento([] { return TransferenciaCancelada(); });
         Cnx = TDMDados::GetTFDConnectionObj(NumThread);
         Pronto = true;
     } catch (const std::exception& E) {
         // Without its objects the worker cannot send its range: every row of it
         // counts as an error, so that the routine's totals still add up.
         Slot.Erros << QStringLiteral("Erro ocorrido ao iniciar o processo: ") + Crlf + QStringLiteral("THREAD = ") +
-                          QString::number(NumThread) + Crlf + QStringLiteral("Erro = ") + MensagemDe(E) + Crlf +
+                          QString::number(NumThread) + Crlf + QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf +
                           Hifens;
         const int Linhas = Fim - Inicio + 1;
         TotalErro.fetch_add(Linhas);
@@ -184,12 +204,10 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
                                           EnvioSucesso);
         } catch (const std::exception& E) {
             // A database error on a connection that no longer answers stops the
-            // whole execution: every other row would fail the same way.
-            if (dynamic_cast<const EBancoDados*>(&E) && !ConexaoViva(*Cnx))
-                NoMain([] {
-                    if (!Abortado.load() && !ProcessoConcluido)
-                        Abortado.store(true);
-                });
+            // whole execution at once: every other row would be sent and then fail
+            // to be marked the same way, and be sent again by the next run.
+            if (dynamic_cast<const EBancoDados*>(&E) && !Cnx->Responde())
+                Abortar();
             if (!IncrementadoVars) {
                 (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
                 TotalExecutados.fetch_add(1);
@@ -198,8 +216,8 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
                 Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") + Crlf +
                                   QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
                                   QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf +
-                                  QStringLiteral("RequestStr = ") + RequestStr + Crlf + QStringLiteral("Erro = ") +
-                                  MensagemDe(E) + Crlf + Hifens;
+                                  QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
+                                  QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf + Hifens;
             } catch (...) {
             }
         }
@@ -227,23 +245,32 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
     const QString Cabeca = QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
                            QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf;
     for (int Tentativa = 0; Tentativa < NumTentativas; ++Tentativa) {
+        // A cancelled run makes no new attempt: the row is simply sent again by
+        // the next run.
+        if (Tentativa > 0 && Abortado.load())
+            return false;
         try {
             Request.ClearBody();
             Request.AddBody(RequestStr, QStringLiteral("application/json"));
             Request.Execute();
         } catch (const std::exception& E) {
             Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
-                              QStringLiteral("RequestStr = ") + RequestStr + Crlf + QStringLiteral("Erro = ") +
-                              MensagemDe(E) + Crlf + Hifens;
+                              QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
+                              QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf + Hifens;
+            if (dynamic_cast<const ERestCancelado*>(&E))
+                return false;
             continue;
         }
         if (Response.StatusCode() == 200)
             return true;
+        // The answer is the service's text: only as much of it as a status row keeps
+        // goes into the log, and nothing in it can start a line of its own there.
         Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
-                          QStringLiteral("URL = ") + Request.GetFullRequestURL() + Crlf +
+                          QStringLiteral("URL = ") + EscapaControles(Request.GetFullRequestURL()) + Crlf +
                           QStringLiteral("Response.StatusCode = ") + QString::number(Response.StatusCode()) + Crlf +
-                          QStringLiteral("RequestStr = ") + RequestStr + Crlf + QStringLiteral("ResponseStr = ") +
-                          Response.Content() + Crlf + Hifens;
+                          QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
+                          QStringLiteral("ResponseStr = ") +
+                          EscapaControles(CopiaInicio(Response.Content(), TamanhoRespostaNoLog)) + Crlf + Hifens;
         // The service has judged the record itself: sending it again changes nothing.
         if (Response.Content().contains(QStringLiteral("appErrorCode")))
             return false;
@@ -261,6 +288,11 @@ void TProcesso::VerificaConclusao(const std::shared_ptr<TContexto>& Contexto) {
     DtaFimProcesso = TRelogio::Agora();
     _AtualizarStatus();
     try {
+        if (IProgresso* P = TProgresso::Atual())
+            P->Fim(TotalExecutados.load(), TotalRegistros.load(), DtaInicioProcesso.msecsTo(DtaFimProcesso));
+    } catch (...) {
+    }
+    try {
         if (Contexto->ProcConcluir)
             Contexto->ProcConcluir();
     } catch (...) {
@@ -269,12 +301,27 @@ void TProcesso::VerificaConclusao(const std::shared_ptr<TContexto>& Contexto) {
         if (Contexto->ProcApos)
             Contexto->ProcApos();
     } catch (const std::exception& E) {
-        const QDateTime Agora = TRelogio::Agora();
-        TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"),
-                     QStringLiteral("Erro ao avançar para a próxima rotina"), QStringLiteral("Erro: ") + MensagemDe(E),
-                     0, 0, 0, 0, -1, false);
-        if (FProcEncerrarExecucao)
-            FProcEncerrarExecucao();
+        // This runs from the event loop, which must never see an exception: the
+        // failure is logged and the run ended, and whatever fails while doing so
+        // is dropped here.
+        try {
+            const QDateTime Agora = TRelogio::Agora();
+            TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"),
+                         QStringLiteral("Erro ao avançar para a próxima rotina"),
+                         QStringLiteral("Erro: ") + MensagemDe(E), 0, 0, 0, 0, -1, false);
+        } catch (...) {
+        }
+        try {
+            if (FProcEncerrarExecucao)
+                FProcEncerrarExecucao();
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            if (FProcEncerrarExecucao)
+                FProcEncerrarExecucao();
+        } catch (...) {
+        }
     }
 }
 

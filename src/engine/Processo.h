@@ -56,8 +56,15 @@ public:
     // Frees the slots of the last execution.
     static void Limpa();
 
-    // Cancellation: each worker stops before its next row.
-    static void Abortar() { Abortado.store(true); }
+    // Cancellation: each worker stops before its next row and makes no further
+    // attempt at the row it is on. A transfer in flight is given
+    // PrazoTransferenciaCancelada to finish, so that what the service accepts is
+    // still marked as sent; after that it is cut off (a hung service must not hold
+    // the cancellation for the whole time-out of its attempts).
+    static constexpr int PrazoTransferenciaCancelada = 3000;
+    static void Abortar();
+    // Whether a transfer still in flight should be given up now.
+    static bool TransferenciaCancelada();
 
     // Waits (processing events) until the current execution has completed; for the
     // headless command's shutdown and for tests. False when the time ran out.
@@ -95,4 +102,5 @@ private:
     static inline int ExecutadosUltimaMedicao = 0;
     static inline TProc FProcEncerrarExecucao;
     static inline std::shared_ptr<TContexto> FContextoAtual;
+    static inline std::atomic<qint64> FMomentoAbortado{0};
 };

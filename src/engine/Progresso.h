@@ -15,6 +15,16 @@ public:
     virtual void SetProgresso(int Posicao, int Maximo) = 0;     // PgbProgressoProcesso
     virtual void SetTextoProgresso(const QString& Texto) = 0;   // LblProgressoProcesso
     virtual void Repinta() = 0;
+    // A routine starts sending Maximo records for one store.
+    virtual void Inicio(int Maximo) { (void)Maximo; }
+    // The engine has completed that sending: Executados of Total records were done
+    // (sent or failed) in Milissegundos. Called once per routine and store, also after
+    // a cancellation.
+    virtual void Fim(int Executados, int Total, qint64 Milissegundos) {
+        (void)Executados;
+        (void)Total;
+        (void)Milissegundos;
+    }
 };
 
 class TProgresso {

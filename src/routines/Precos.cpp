@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "engine/ObjetosRest.h"
 #include "engine/RestRequest.h"
+#include "routines/GravacaoStatus.h"
 #include "routines/IniciaEnvio.h"
 #include "util/JsonEscritor.h"
 #include "util/Utilidades.h"
@@ -72,14 +73,12 @@ void TPrecos::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, i
                               const QString&, TRestRequest&, TRestResponse&, bool EnvioSucesso) {
     if (!EnvioSucesso)
         return;
-    try {
+    GravaStatusRegistro(Cnx, [&] {
         TQuery& Q = ListaQry().Get(NumThread, Cnx);
         Q.SetParam(QStringLiteral("COD_LOJA"), Qry.Inteiro(Idx, QStringLiteral("COD_LOJA")));
         Q.SetParam(QStringLiteral("COD_PRODUTO"), Qry.Texto(Idx, QStringLiteral("COD_PRODUTO")));
         Q.Execute();
-    } catch (...) {
-        // The price is simply selected again at the next run.
-    }
+    });
 }
 
 void TPrecos::SetListaQry(int NumThreads) {

@@ -2,6 +2,7 @@
 
 #include "data/Conexao.h"
 #include "data/Query.h"
+#include "routines/GravacaoStatus.h"
 
 TListaQry<TQrysProduto> NovaListaQrysProduto(TSqlPorTipoBD SqlIns, TSqlPorTipoBD SqlUpd) {
     return TListaQry<TQrysProduto>([SqlIns, SqlUpd](TConexao& Cnx) {
@@ -14,7 +15,7 @@ TListaQry<TQrysProduto> NovaListaQrysProduto(TSqlPorTipoBD SqlIns, TSqlPorTipoBD
 
 void GravaStatusProduto(TListaQry<TQrysProduto>& Lista, TConexao& Cnx, const TQuery& Qry,
                         int NumThread, int Idx) {
-    try {
+    GravaStatusRegistro(Cnx, [&] {
         TQrysProduto& Qrys = Lista.Get(NumThread, Cnx);
         TQuery& Q =
             Qry.Texto(Idx, QStringLiteral("TIPO_OPERACAO")) == u"I" ? *Qrys.QryIns : *Qrys.QryUpd;
@@ -22,7 +23,5 @@ void GravaStatusProduto(TListaQry<TQrysProduto>& Lista, TConexao& Cnx, const TQu
                    Qry.Inteiro(Idx, QStringLiteral("COD_EMPRESA_QUORVANTA")));
         Q.SetParam(QStringLiteral("COD_PRODUTO"), Qry.Texto(Idx, QStringLiteral("COD_PRODUTO")));
         Q.Execute();
-    } catch (...) {
-        // Nothing to report: see the declaration.
-    }
+    });
 }

@@ -23,8 +23,8 @@ using TSqlPorTipoBD = QString (*)(int TipoBD);
 TListaQry<TQrysProduto> NovaListaQrysProduto(TSqlPorTipoBD SqlIns, TSqlPorTipoBD SqlUpd);
 
 // Records that row Idx of Qry was accepted: TIPO_OPERACAO "I" inserts the company's
-// row, anything else updates it. A write that fails is swallowed: the product is
+// row, anything else updates it. A write that fails is swallowed (the product is
 // simply selected again at the next run, or already has its row from another
-// record of the same run.
+// record of the same run), unless the connection itself is gone: that raises.
 void GravaStatusProduto(TListaQry<TQrysProduto>& Lista, TConexao& Cnx, const TQuery& Qry,
                         int NumThread, int Idx);

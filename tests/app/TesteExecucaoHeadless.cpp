@@ -1,11 +1,17 @@
 #include "BancoTeste.h"
 #include "SimuladorQuorvanta.h"
 
+#include "data/Query.h"
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -27,31 +33,78 @@ protected:
     }
     ~ExecucaoHeadless() override { Simulador->Parar(); }
 
-    void PreparaErp(bool ComLojas) {
+    // Stores 1 and 2 of company 10 take part; store 4 of the same company is
+    // deactivated and store 5 has no company at the service.
+    void PreparaErp(bool ComLojas, const QStringList& Extra = {}) {
         const QString Url = QString::fromStdString(Simulador->Endereco());
         if (ComLojas)
             Banco.InsereLojas({{.CodLoja = 1, .Empresa = 10, .LojaQuorvanta = 3, .Url = Url, .Usuario = "demo",
                                 .Senha = "demo"},
                                {.CodLoja = 2, .Empresa = 10, .LojaQuorvanta = 5, .Url = Url, .Usuario = "demo",
-                                .Senha = "demo"}});
+                                .Senha = "demo"},
+                               {.CodLoja = 4, .Empresa = 10, .LojaQuorvanta = 7, .Url = Url, .Usuario = "demo",
+                                .Senha = "demo", .Desativada = "S"},
+                               {.CodLoja = 5, .Empresa = QVariant(), .LojaQuorvanta = 0, .Url = Url,
+                                .Usuario = "demo", .Senha = "demo"}});
         Banco.Executa(QStringList{
             "INSERT INTO TAB_PRODUTO VALUES ('P1', 'Arroz', 'N', NULL, 0, '2026-12-01 08:00:00')",
             "INSERT INTO TAB_PRODUTO VALUES ('P2', 'Feijão', 'N', NULL, 0, '2026-12-01 08:00:00')",
         });
+        Banco.Executa(Extra);
         Banco.GravaSCONF(Home.path());
         // Embedded Firebird lets one process at a time open the file.
         Banco.Cnx().Fechar();
     }
 
-    TResultado Executa(const QStringList& Argumentos) {
-        QProcess P;
+    // N more products, M0 to M<N-1>, with a price in every store.
+    static QStringList Produtos(int N) {
+        return {QStringLiteral("INSERT INTO TAB_PRODUTO SELECT FIRST %1 'M' || (ROW_NUMBER() OVER () - 1), "
+                               "'Item', 'N', NULL, 0, '2026-12-01 08:00:00' FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
+                    .arg(N),
+                "INSERT INTO TAB_PRODUTO_LOJA SELECT P.COD_PRODUTO, L.COD_LOJA, 2.50, NULL, NULL FROM TAB_PRODUTO "
+                "P CROSS JOIN TAB_LOJA L WHERE P.COD_PRODUTO STARTING WITH 'M'"};
+    }
+
+    void Inicia(QProcess& P, const QStringList& Argumentos) {
         QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
         Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Home.path());
         P.setProcessEnvironment(Ambiente);
         P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos);
+        ASSERT_TRUE(P.waitForStarted(10000));
+    }
+
+    // Products of company 10 the ERP has marked as sent.
+    int ProdutosMarcados() {
+        TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COUNT(*) N FROM TAB_QUORVANTA_PRODUTO WHERE COD_EMPRESA = 10 "
+                                             "AND DTA_ENVIO_PRODUTO IS NOT NULL"));
+        Q.Open();
+        const int N = int(Q.Inteiro(0, QStringLiteral("N")));
+        Banco.Cnx().Fechar();
+        return N;
+    }
+
+    TResultado Executa(const QStringList& Argumentos) {
+        QProcess P;
+        Inicia(P, Argumentos);
         EXPECT_TRUE(P.waitForFinished(120000));
+        return Resultado(P);
+    }
+
+    static TResultado Resultado(QProcess& P) {
         return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, QString::fromUtf8(P.readAllStandardOutput()),
                 QString::fromUtf8(P.readAllStandardError())};
+    }
+
+    // Waits, without blocking the simulator, until Condicao holds or Ms pass.
+    template <typename F> static bool Aguarda(F Condicao, int Ms) {
+        QElapsedTimer T;
+        T.start();
+        while (!Condicao()) {
+            if (T.elapsed() > Ms)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
     }
 
     QTemporaryDir Home;
@@ -110,4 +163,123 @@ TEST_F(ExecucaoHeadless, HelpDocumentsTheOptions) {
     EXPECT_EQ(R.Codigo, 0);
     for (const char* Opcao : {"--run", "--loja", "--data"})
         EXPECT_TRUE(R.Saida.contains(QString::fromLatin1(Opcao))) << Opcao;
+}
+
+TEST_F(ExecucaoHeadless, ASignalCancelsTheRunAndTheProgramEndsWithWhatWasAcceptedMarked) {
+    PreparaErp(true, Produtos(300));
+    Simulador->DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 100});
+    for (const int Sinal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(Sinal == SIGINT ? "SIGINT" : "SIGTERM");
+        const int AceitosAntes = int(Simulador->Contagem("articulos").Aceitas);
+        const int MarcadosAntes = ProdutosMarcados();
+        QProcess P;
+        Inicia(P, {"--run", "produtos"});
+        ASSERT_TRUE(
+            Aguarda([&] { return Simulador->Contagem("articulos").Aceitas >= AceitosAntes + 10; }, 30000));
+        QElapsedTimer Tempo;
+        Tempo.start();
+        ::kill(pid_t(P.processId()), Sinal);
+        ASSERT_TRUE(P.waitForFinished(15000)) << "the program did not end after the signal";
+        EXPECT_LT(Tempo.elapsed(), 10000);
+        const TResultado R = Resultado(P);
+        EXPECT_EQ(R.Codigo, 1) << R.Saida.toStdString() << R.Erros.toStdString();
+        EXPECT_TRUE(R.Saida.contains(QStringLiteral("Processo abortado: Cancelado envio manual: "
+                                                    "Sincronização de Produtos")))
+            << R.Saida.toStdString();
+        EXPECT_TRUE(R.Saida.contains(QStringLiteral("(99) Manual: Fim do Envio")));
+        const int Aceitos = int(Simulador->Contagem("articulos").Aceitas) - AceitosAntes;
+        EXPECT_LT(Aceitos, 302 - MarcadosAntes);
+        // The rows in flight were finished and recorded: what the service took is
+        // exactly what the ERP marked, and the final progress line says so too.
+        EXPECT_EQ(ProdutosMarcados() - MarcadosAntes, Aceitos);
+        EXPECT_TRUE(
+            R.Saida.contains(QStringLiteral("[progresso] concluído: %1/%2 ").arg(Aceitos).arg(302 - MarcadosAntes)))
+            << R.Saida.toStdString();
+    }
+}
+
+TEST_F(ExecucaoHeadless, ASignalReachesARequestTheServiceNeverAnswers) {
+    PreparaErp(true);
+    Simulador->DefineFalha("articulos", {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
+    QProcess P;
+    Inicia(P, {"--run", "produtos"});
+    ASSERT_TRUE(Aguarda([&] { return Simulador->Contagem("articulos").Recebidas >= 2; }, 30000));
+    QElapsedTimer Tempo;
+    Tempo.start();
+    ::kill(pid_t(P.processId()), SIGINT);
+    ASSERT_TRUE(P.waitForFinished(20000)) << "the hung requests held the program";
+    EXPECT_LT(Tempo.elapsed(), 10000);
+    const TResultado R = Resultado(P);
+    EXPECT_EQ(R.Codigo, 1);
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("Processo abortado")));
+    // No second or third attempt went out after the cancellation.
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, 2);
+    EXPECT_EQ(ProdutosMarcados(), 0);
+}
+
+TEST_F(ExecucaoHeadless, ASecondSignalEndsTheProgramAtOnce) {
+    PreparaErp(true);
+    Simulador->DefineFalha("articulos", {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
+    QProcess P;
+    Inicia(P, {"--run", "produtos"});
+    ASSERT_TRUE(Aguarda([&] { return Simulador->Contagem("articulos").Recebidas >= 2; }, 30000));
+    ::kill(pid_t(P.processId()), SIGINT);
+    QThread::msleep(200);
+    QElapsedTimer Tempo;
+    Tempo.start();
+    ::kill(pid_t(P.processId()), SIGINT);
+    ASSERT_TRUE(P.waitForFinished(5000));
+    EXPECT_LT(Tempo.elapsed(), 2000);
+    EXPECT_EQ(P.exitCode(), 128 + SIGINT);
+}
+
+TEST_F(ExecucaoHeadless, AnEndOfRunTheDatabaseRefusesIsReportedAndGivesExitCodeOne) {
+    PreparaErp(true, {"CREATE EXCEPTION E_LOG_RECUSADO 'registro de log recusado'",
+                      "CREATE TRIGGER T_LOG_RECUSADO FOR TAB_QUORVANTA_LOG BEFORE INSERT AS BEGIN "
+                      "IF (NEW.TIPO_ROTINA = 99) THEN EXCEPTION E_LOG_RECUSADO; END"});
+    const TResultado R = Executa({"--run", "produtos"});
+    EXPECT_EQ(R.Codigo, 1) << R.Saida.toStdString() << R.Erros.toStdString();
+    EXPECT_TRUE(R.Erros.isEmpty()) << R.Erros.toStdString();
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("(-1) Erro ao concluir o envio: Erro: ")));
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("registro de log recusado")));
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("[status] Fim do envio manual: Sincronização de Produtos (4/4)")));
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("(99) Manual: Fim do Envio")));
+}
+
+TEST_F(ExecucaoHeadless, OnlyParticipatingStoresCanBeChosen) {
+    PreparaErp(true, Produtos(5));
+    const struct {
+        const char* Loja;
+        const char* Motivo;
+    } Casos[] = {
+        {"4", "deactivated"},
+        {"99", "unknown"},
+        {"5", "without a company at the service"},
+    };
+    for (const auto& C : Casos) {
+        const TResultado R = Executa({"--run", "produtos", "--loja", "1", "--loja", C.Loja});
+        EXPECT_EQ(R.Codigo, 2) << C.Motivo;
+        EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("A loja %1 não participa do envio ao Quorvanta").arg(C.Loja)))
+            << C.Motivo << ": " << R.Erros.toStdString();
+        EXPECT_FALSE(R.Saida.contains(QStringLiteral("[status]"))) << C.Motivo;
+    }
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas + Simulador->Contagem("precios").Recebidas, 0);
+}
+
+TEST_F(ExecucaoHeadless, EveryRoutineAndStoreEndsWithAFinalProgressLine) {
+    // Two products and two prices in each store: the same count in consecutive
+    // routines, each of them shorter than a second.
+    PreparaErp(true, {"INSERT INTO TAB_PRODUTO_LOJA VALUES ('P1', 1, 1.00, NULL, NULL)",
+                      "INSERT INTO TAB_PRODUTO_LOJA VALUES ('P2', 1, 2.00, NULL, NULL)",
+                      "INSERT INTO TAB_PRODUTO_LOJA VALUES ('P1', 2, 1.00, NULL, NULL)",
+                      "INSERT INTO TAB_PRODUTO_LOJA VALUES ('P2', 2, 2.00, NULL, NULL)"});
+    const TResultado R = Executa({"--run", "produtos"});
+    ASSERT_EQ(R.Codigo, 0) << R.Saida.toStdString();
+    QStringList Finais;
+    for (const QString& Linha : R.Saida.split(u'\n'))
+        if (Linha.startsWith(QStringLiteral("[progresso] concluído: ")))
+            Finais << Linha.section(u' ', 2, 2);
+    // products of the head store, prices of stores 1 and 2, barcodes (none)
+    EXPECT_EQ(Finais, (QStringList{"2/2", "2/2", "2/2", "0/0"})) << R.Saida.toStdString();
+    EXPECT_FALSE(R.Saida.contains(QStringLiteral("concluído: 2/2 em 0.0 s (0 registro(s)")));
 }

@@ -9,6 +9,8 @@
 #include "log/Log.h"
 #include "util/Excecao.h"
 
+#include <QFile>
+
 namespace {
 
 // Company 10: stores 2 (service store 1, the head store), 5 (4) and 6 (6);
@@ -148,6 +150,35 @@ TEST_F(ExecProcesso, AStepThatRaisesStopsTheRunAndClearsBothFlags) {
     EXPECT_FALSE(TExecProcesso::Iniciando);
     EXPECT_FALSE(TExecProcesso::Executando);
     EXPECT_EQ(Conclusoes, 0);
+}
+
+TEST_F(ExecProcesso, AnEndOfRunTheDatabaseRefusesIsLoggedAndTheNextRunCanStart) {
+    TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::Concluir(); });
+    Ambiente.Banco().Executa(QStringList{
+        "CREATE EXCEPTION E_LOG_RECUSADO 'registro de log recusado'",
+        "CREATE TRIGGER T_LOG_RECUSADO FOR TAB_QUORVANTA_LOG BEFORE INSERT AS BEGIN "
+        "IF (NEW.TIPO_ROTINA = 99) THEN EXCEPTION E_LOG_RECUSADO; END",
+    });
+    for (int Vez = 1; Vez <= 2; ++Vez) {
+        Status.clear();
+        const int Antes = TLog::MemLogs().Count();
+        ASSERT_EQ(Envia(0, {"2"}), TRetornoEnvio::trOK) << "run " << Vez;
+        const QStringList E = Entradas().mid(Antes);
+        ASSERT_GE(E.size(), 2);
+        EXPECT_TRUE(E[E.size() - 2].startsWith(QStringLiteral("-1|0|Erro ao concluir o envio|Erro: ")))
+            << E[E.size() - 2].toStdString();
+        EXPECT_TRUE(E[E.size() - 2].contains(QStringLiteral("registro de log recusado")));
+        // The end entry still reaches the file and the grid.
+        EXPECT_EQ(E.last(), QStringLiteral("99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"));
+        EXPECT_EQ(Status.last(), QStringLiteral("Fim do envio manual: Sincronização de Produtos [4/4]"));
+        EXPECT_TRUE(TExecProcesso::CanExecute());
+        EXPECT_EQ(Conclusoes, Vez);
+    }
+    QFile Arquivo(TLog::GetPathName() + TLog::GetFileName());
+    ASSERT_TRUE(Arquivo.open(QIODevice::ReadOnly));
+    const QString Texto = QString::fromLocal8Bit(Arquivo.readAll());
+    EXPECT_TRUE(Texto.contains(QStringLiteral("Rotina: Erro ao concluir o envio")));
+    EXPECT_TRUE(Texto.contains(QStringLiteral("Rotina: Manual: Fim do Envio")));
 }
 
 TEST_F(ExecProcesso, ARoutineNotAvailableIsReportedAndTheRunGoesOn) {

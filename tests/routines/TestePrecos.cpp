@@ -2,6 +2,9 @@
 #include "data/Dialeto.h"
 #include "routines/Precos.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <map>
 
 namespace {
@@ -142,4 +145,43 @@ TEST_F(Precos, AFailingStatusWriteIsSwallowed) {
     for (const auto& Slot : TProcesso::Threads())
         EXPECT_TRUE(Slot->Erros.isEmpty());
     EXPECT_TRUE(Ambiente.Dialogos().Mensagens().isEmpty());
+}
+
+TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarked) {
+    constexpr int Total = 3000;
+    Ambiente.Banco().Executa(QStringList{
+        "DELETE FROM TAB_PRODUTO_LOJA",
+        QStringLiteral("INSERT INTO TAB_PRODUTO SELECT FIRST %1 'M' || ROW_NUMBER() OVER (), 'Item', 'N', "
+                       "NULL, 0, NULL FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
+            .arg(Total),
+        "INSERT INTO TAB_PRODUTO_LOJA SELECT COD_PRODUTO, 7, 1.50, NULL, NULL FROM TAB_PRODUTO "
+        "WHERE COD_PRODUTO STARTING WITH 'M'",
+    });
+    Simulador.DefineFalha("precios", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 2});
+    Abre(7);
+    ASSERT_EQ(Fonte->RecordCount(), Total);
+    TPrecos::Execute(5, Total, *Fonte, [this] { ++Apos; });
+
+    // Once a few hundred are through, every other attachment is shut down from
+    // outside, as a server restart or a DBA would: the workers' and the test's own.
+    QElapsedTimer Espera;
+    Espera.start();
+    while (Simulador.Contagem("precios").Aceitas < 300 && Espera.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    {
+        TConexao Outra(QStringLiteral("derruba"), Ambiente.Banco().Cnx().Params());
+        Outra.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    }
+    ASSERT_TRUE(TProcesso::AguardaConclusao(60000));
+    EXPECT_TRUE(TProcesso::Abortado.load());
+
+    const int Aceitos = Simulador.Contagem("precios").Aceitas;
+    TConexao Nova(QStringLiteral("conta"), Ambiente.Banco().Cnx().Params());
+    TQuery Marcados(Nova, QStringLiteral("SELECT COUNT(*) N FROM TAB_PRODUTO_LOJA WHERE DTA_ENVIO_QUORVANTA IS NOT NULL"));
+    Marcados.Open();
+    const int Marcas = int(Marcados.Inteiro(0, QStringLiteral("N")));
+    EXPECT_LT(Aceitos, Total - 100) << "the workers went on sending";
+    // At most the price each worker had in flight is accepted but unmarked.
+    EXPECT_LE(Aceitos - Marcas, 5) << Aceitos << " accepted, " << Marcas << " marked";
+    EXPECT_GE(Aceitos, Marcas);
 }
