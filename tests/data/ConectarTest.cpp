@@ -141,6 +141,26 @@ TEST_F(ConectarTest, BadConfigurationIsReportedInsideTheSettingsMessage) {
         << "empty file";
 }
 
+TEST_F(ConectarTest, FieldsTheErpLeftOutOfTheRowAreEmptyAndDoNotStopTheStart) {
+    // The ERP writes an empty field only in METADATA, not in the row; the vendor
+    // library is such a field when the database needs none.
+    GravaSconf({{"CAMPO_07", ""}});
+    QFile F(Sconf());
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    QByteArray Texto = F.readAll();
+    F.close();
+    ASSERT_TRUE(Texto.contains(" CAMPO_07=\"\""));
+    Texto.replace(" CAMPO_07=\"\"", "");
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(Texto);
+    F.close();
+
+    TDMDados::Conectar();
+    EXPECT_TRUE(TDMDados::Conectado());
+    EXPECT_EQ(TDMDados::Config().VendorLibBD, QString());
+    EXPECT_EQ(TDMDados::Config().NomeBD, Banco->Caminho());
+}
+
 TEST_F(ConectarTest, ConnectionFailuresAreReportedInsideTheDatabaseMessage) {
     const struct {
         const char* Caso;

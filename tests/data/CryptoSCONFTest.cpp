@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,46 @@ QByteArray Conteudo(const QString& Arquivo) {
     QFile F(Arquivo);
     F.open(QIODevice::ReadOnly);
     return F.readAll();
+}
+
+// An attribute value as the ERP's dataset writer leaves it: the plain text scrambled,
+// the markup characters as references and everything else, control characters too,
+// written raw, one byte per character or in UTF-8.
+QByteArray ValorCru(const QString& Texto, bool Utf8) {
+    QByteArray Valor;
+    for (QChar C : Criptografar(Texto)) {
+        switch (C.unicode()) {
+        case u'&':
+            Valor += "&amp;";
+            break;
+        case u'<':
+            Valor += "&lt;";
+            break;
+        case u'>':
+            Valor += "&gt;";
+            break;
+        case u'"':
+            Valor += "&quot;";
+            break;
+        case u'\'':
+            Valor += "&apos;";
+            break;
+        default:
+            Valor += Utf8 ? QString(C).toUtf8() : QByteArray(1, char(C.unicode()));
+        }
+    }
+    return Valor;
+}
+
+// A data packet declaring the given fields in METADATA, with one ROW holding Linha
+// (its attributes, already encoded) and, after Prologo, nothing else.
+QByteArray Pacote(const QByteArray& Prologo, const QStringList& Declarados,
+                  const QByteArray& Linha) {
+    QByteArray Texto = Prologo + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    for (const QString& Nome : Declarados)
+        Texto += "<FIELD attrname=\"" + Nome.toUtf8() + "\" fieldtype=\"string\" WIDTH=\"255\"/>";
+    return Texto + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW " + Linha +
+           "/></ROWDATA></DATAPACKET>";
 }
 
 } // namespace
@@ -89,6 +130,27 @@ TEST(ArquivoSCONF, DamagedFilesRaiseAPortugueseMessageInsteadOfCrashing) {
          "elemento DATAPACKET ausente"},
         {"no row", "<DATAPACKET><METADATA/><ROWDATA></ROWDATA></DATAPACKET>",
          "nenhuma linha de dados"},
+        {"value not closed", "<DATAPACKET><ROWDATA><ROW CAMPO_01=\"x/></ROWDATA></DATAPACKET>",
+         "caractere '<' no valor do atributo CAMPO_01 (linha 1, coluna 40)"},
+        {"value without quotes", "<DATAPACKET><ROWDATA><ROW CAMPO_01=x/></ROWDATA></DATAPACKET>",
+         "aspas esperadas no valor do atributo CAMPO_01"},
+        {"unknown entity", "<DATAPACKET><ROWDATA><ROW CAMPO_01=\"&nbsp;\"/></ROWDATA></DATAPACKET>",
+         "referência desconhecida &nbsp;"},
+        {"bad character reference",
+         "<DATAPACKET><ROWDATA><ROW CAMPO_01=\"&#x1G;\"/></ROWDATA></DATAPACKET>",
+         "referência inválida &#x1G;"},
+        {"reference without its end", "<DATAPACKET><ROWDATA><ROW CAMPO_01=\"&#16\"/>",
+         "referência sem ';'"},
+        {"field twice",
+         "<DATAPACKET><ROWDATA>\n<ROW CAMPO_01=\"a\" CAMPO_01=\"b\"/></ROWDATA></DATAPACKET>",
+         "atributo CAMPO_01 repetido (linha 2, coluna 19)"},
+        {"crossed elements", "<DATAPACKET><ROWDATA><ROW/></DATAPACKET></ROWDATA>",
+         "fim do elemento DATAPACKET dentro do elemento ROWDATA"},
+        {"second packet",
+         "<DATAPACKET><ROWDATA><ROW/></ROWDATA></DATAPACKET><DATAPACKET></DATAPACKET>",
+         "mais de um elemento principal"},
+        {"text after the packet", "<DATAPACKET><ROWDATA><ROW/></ROWDATA></DATAPACKET>fim",
+         "texto fora do elemento principal"},
     };
     for (const auto& C : Casos) {
         const QString Arquivo = Grava(Pasta, C.Conteudo);
@@ -130,7 +192,6 @@ TEST(ArquivoSCONF, WriterRefusesValuesTheFileCannotCarry) {
     const QString Arquivo = QDir(Pasta.path()).filePath(QStringLiteral("sconf.xml"));
     const QMap<QString, QString> Recusados[] = {
         {{QStringLiteral("CAMPO_05"), QStringLiteral("€")}},            // beyond one byte
-        {{QStringLiteral("CAMPO_05"), QString(QChar(0xA7))}},           // scrambles to NUL
         {{QStringLiteral("CAMPO_05"), QString(256, QLatin1Char('x'))}}, // longer than the field
         {{QStringLiteral("CAMPO_59"), QStringLiteral("x")}},            // no such field
     };
@@ -167,4 +228,225 @@ TEST(ArquivoSCONF, CommandLineToolWritesWhatTheReaderExpects) {
     EXPECT_EQ(Ferramenta.exitCode(), 1);
     EXPECT_TRUE(
         QString::fromUtf8(Ferramenta.readAllStandardError()).contains(QStringLiteral("CAMPO_59")));
+}
+
+TEST(ArquivoSCONF, FieldDeclaredButLeftOutOfTheRowReadsAsEmpty) {
+    // The ERP leaves an empty field out of the row; only METADATA still names it.
+    QTemporaryDir Pasta;
+    const QString Arquivo =
+        Grava(Pasta, Pacote({}, {QStringLiteral("CAMPO_01"), QStringLiteral("CAMPO_07")},
+                            "CAMPO_01=\"" + ValorCru(QStringLiteral("srv"), true) + "\""));
+    const TArquivoSCONF Lido = TArquivoSCONF::Ler(Arquivo);
+    EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_01")), QStringLiteral("srv"));
+    EXPECT_TRUE(Lido.TemCampo(QStringLiteral("CAMPO_07")));
+    EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_07")), QString());
+
+    // A field named nowhere is still missing.
+    EXPECT_FALSE(Lido.TemCampo(QStringLiteral("CAMPO_08")));
+    try {
+        Lido.Campo(QStringLiteral("CAMPO_08"));
+        ADD_FAILURE() << "no exception";
+    } catch (const TExcecao& E) {
+        EXPECT_EQ(E.Mensagem(),
+                  QStringLiteral("Campo CAMPO_08 não encontrado no arquivo %1.").arg(Arquivo));
+    }
+}
+
+TEST(ArquivoSCONF, ScrambledBytesReadBackWhateverTheFileEncoding) {
+    // Plain ASCII scrambles to bytes 0x80..0xFF, so these values cover the bytes
+    // windows-1252 and Latin-1 disagree on; the accented letters scramble to ASCII.
+    const QString Banco = QStringLiteral("C:\\Dados\\Ação Çúbica-01.FDB");
+    const QString Senha = QStringLiteral("Sênha_Ü~|}{`@$#!^;/?[]");
+    const QStringList Nomes{QStringLiteral("CAMPO_03"), QStringLiteral("CAMPO_05"),
+                            QStringLiteral("CAMPO_09")};
+    const auto Linha = [&](bool Utf8) {
+        return "CAMPO_03=\"" + ValorCru(QStringLiteral("0"), Utf8) + "\" CAMPO_05=\"" +
+               ValorCru(Banco, Utf8) + "\" CAMPO_09=\"" + ValorCru(Senha, Utf8) + "\"";
+    };
+    const QByteArray DeclaraUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const struct {
+        const char* Caso;
+        QByteArray Conteudo;
+    } Casos[] = {
+        {"one byte per character, no declaration", Pacote({}, Nomes, Linha(false))},
+        {"one byte per character, declaration without encoding",
+         Pacote("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n", Nomes, Linha(false))},
+        {"UTF-8, no declaration", Pacote({}, Nomes, Linha(true))},
+        {"UTF-8, declared", Pacote(DeclaraUtf8, Nomes, Linha(true))},
+        {"UTF-8 with a byte order mark", Pacote("\xEF\xBB\xBF", Nomes, Linha(true))},
+        {"declared windows-1252",
+         Pacote("<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>", Nomes,
+                Linha(false))},
+        {"declared ISO-8859-1",
+         Pacote("<?xml version='1.0' encoding='ISO-8859-1'?>", Nomes, Linha(false))},
+        {"UTF-16 with a byte order mark",
+         [&] {
+             QStringEncoder Codificador(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+             return QByteArray(Codificador(QString::fromUtf8(Pacote({}, Nomes, Linha(true)))));
+         }()},
+    };
+    QTemporaryDir Pasta;
+    for (const auto& C : Casos) {
+        const QString Arquivo = Grava(Pasta, C.Conteudo);
+        try {
+            const TArquivoSCONF Lido = TArquivoSCONF::Ler(Arquivo);
+            EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_03")), QStringLiteral("0")) << C.Caso;
+            EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_05")), Banco) << C.Caso;
+            EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_09")), Senha) << C.Caso;
+        } catch (const TExcecao& E) {
+            ADD_FAILURE() << C.Caso << ": " << E.what();
+        }
+    }
+
+    // A windows-1252 file may also name a character by its code point: it stands for
+    // the byte that character is in that code page (U+2014 is byte 0x97, a scrambled
+    // "0"; U+20AC is byte 0x80, as is the reference to U+0080 itself).
+    const QString Arquivo =
+        Grava(Pasta, Pacote("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", Nomes,
+                            "CAMPO_03=\"&#x2014;\" CAMPO_05=\"&#8364;&#x80;\" CAMPO_09=\"\x97\""));
+    const TArquivoSCONF Lido = TArquivoSCONF::Ler(Arquivo);
+    EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_03")), QStringLiteral("0"));
+    EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_05")), QStringLiteral("''"));
+    EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_09")), QStringLiteral("0"));
+}
+
+TEST(ArquivoSCONF, ControlCharactersReadWhetherRawOrAsReferences) {
+    // With the ERP's key these scramble to control characters: 0x17 0x1D 0x15, NUL,
+    // a tab and a CR LF pair, which must not be folded into one line end.
+    const QString Senha =
+        QStringLiteral("S°º²§®x") + QChar(0xAA) + QChar(0xAD) + QStringLiteral("fim");
+    const auto ComReferencias = [&](int Base, const char* Prefixo) {
+        QByteArray Valor;
+        for (QChar C : Criptografar(Senha))
+            Valor += C.unicode() < 0x20 ? Prefixo + QByteArray::number(C.unicode(), Base) + ';'
+                                        : ValorCru(Descriptografar(QString(C)), false);
+        return Valor;
+    };
+    const struct {
+        const char* Caso;
+        QByteArray Conteudo;
+    } Casos[] = {
+        {"raw, one byte per character",
+         Pacote({}, {QStringLiteral("CAMPO_09")}, "CAMPO_09=\"" + ValorCru(Senha, false) + "\"")},
+        {"raw, UTF-8",
+         Pacote("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", {QStringLiteral("CAMPO_09")},
+                "CAMPO_09=\"" + ValorCru(Senha, true) + "\"")},
+        {"decimal references",
+         Pacote({}, {QStringLiteral("CAMPO_09")}, "CAMPO_09=\"" + ComReferencias(10, "&#") + "\"")},
+        {"hexadecimal references",
+         Pacote({}, {QStringLiteral("CAMPO_09")}, "CAMPO_09='" + ComReferencias(16, "&#x") + "'")},
+    };
+    QTemporaryDir Pasta;
+    for (const auto& C : Casos) {
+        try {
+            EXPECT_EQ(
+                TArquivoSCONF::Ler(Grava(Pasta, C.Conteudo)).Campo(QStringLiteral("CAMPO_09")),
+                Senha)
+                << C.Caso;
+        } catch (const TExcecao& E) {
+            ADD_FAILURE() << C.Caso << ": " << E.what();
+        }
+    }
+}
+
+TEST(ArquivoSCONF, EveryByteValueSurvivesTheWriterAndTheReaderInBothForms) {
+    // "§" scrambles to NUL, "°" and "²" to other control characters, "e " to bytes that
+    // happen to be valid UTF-8.
+    QString Baixos, Altos;
+    for (int B = 0; B < 0x80; ++B) {
+        Baixos += QChar(char16_t(B));
+        Altos += QChar(char16_t(B + 0x80));
+    }
+    const QMap<QString, QString> Juntos{{QStringLiteral("CAMPO_09"), Baixos},
+                                        {QStringLiteral("CAMPO_10"), Altos}};
+    const struct {
+        const char* Caso;
+        TFormaSCONF Forma;
+        QByteArray Inicio;
+    } Formas[] = {
+        {"UTF-8", TFormaSCONF::fsUtf8,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<DATAPACKET"},
+        {"one byte per character", TFormaSCONF::fsByte,
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET"},
+    };
+    QTemporaryDir Pasta;
+    const QString Arquivo = QDir(Pasta.path()).filePath(QStringLiteral("sconf.xml"));
+    for (const auto& F : Formas) {
+        // Each value alone in its field, then all of them at once.
+        for (int B = 0; B <= 0xFF; ++B) {
+            const QString Valor{QChar(char16_t(B))};
+            try {
+                TArquivoSCONF::Gravar(Arquivo, {{QStringLiteral("CAMPO_09"), Valor}}, F.Forma);
+                EXPECT_EQ(TArquivoSCONF::Ler(Arquivo).Campo(QStringLiteral("CAMPO_09")), Valor)
+                    << F.Caso << ", byte " << B;
+            } catch (const TExcecao& E) {
+                ADD_FAILURE() << F.Caso << ", byte " << B << ": " << E.what();
+            }
+        }
+        try {
+            TArquivoSCONF::Gravar(Arquivo, Juntos, F.Forma);
+            const TArquivoSCONF Lido = TArquivoSCONF::Ler(Arquivo);
+            EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_09")), Baixos) << F.Caso;
+            EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_10")), Altos) << F.Caso;
+        } catch (const TExcecao& E) {
+            ADD_FAILURE() << F.Caso << ": " << E.what();
+        }
+        const QByteArray Texto = Conteudo(Arquivo);
+        EXPECT_TRUE(Texto.startsWith(F.Inicio)) << F.Caso;
+        // Plain "0" is the scrambled byte 0x97: raw in the byte form, U+0097 in UTF-8.
+        TArquivoSCONF::Gravar(Arquivo, {{QStringLiteral("CAMPO_03"), QStringLiteral("0")}},
+                              F.Forma);
+        EXPECT_TRUE(Conteudo(Arquivo).contains(F.Forma == TFormaSCONF::fsByte
+                                                   ? QByteArray("CAMPO_03=\"\x97\"")
+                                                   : QByteArray("CAMPO_03=\"\xC2\x97\"")))
+            << F.Caso;
+    }
+
+    // A byte-form file whose bytes all pair up as UTF-8 ("x!e " scrambles to DF 86 C2 87) is
+    // still read back as written.
+    const QString Ambiguo = QStringLiteral("x!e çã");
+    TArquivoSCONF::Gravar(Arquivo, {{QStringLiteral("CAMPO_09"), Ambiguo}}, TFormaSCONF::fsByte);
+    EXPECT_EQ(TArquivoSCONF::Ler(Arquivo).Campo(QStringLiteral("CAMPO_09")), Ambiguo);
+}
+
+TEST(ArquivoSCONF, CommandLineToolWritesEitherFormAndAnyPassword) {
+    QTemporaryDir Pasta;
+    const QString Ferramenta =
+        QStringLiteral(KQ_BINARY_DIR "/tools/kelquorvanta-sconf/kelquorvanta-sconf");
+    const auto Executa = [&](const QStringList& Argumentos) {
+        QProcess Processo;
+        Processo.start(Ferramenta, Argumentos);
+        EXPECT_TRUE(Processo.waitForFinished(30000));
+        return std::pair(Processo.exitCode(), QString::fromUtf8(Processo.readAllStandardError()));
+    };
+    // These scramble to control characters.
+    const QString Senha = QStringLiteral("°ºª²§®");
+    const struct {
+        const char* Forma; // no option when null
+        const char* Inicio;
+    } Casos[] = {
+        {nullptr, "<?xml version=\"1.0\" encoding=\"UTF-8\""},
+        {"utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\""},
+        {"byte", "<?xml version=\"1.0\" standalone=\"yes\"?>"},
+    };
+    for (const auto& C : Casos) {
+        const QString Arquivo = QDir(Pasta.path()).filePath(QStringLiteral("sconf.xml"));
+        QStringList Argumentos{QStringLiteral("--senha"), Senha, QStringLiteral("--banco"),
+                               QStringLiteral("C:\\Dados\\Ação.FDB"), Arquivo};
+        if (C.Forma)
+            Argumentos << QStringLiteral("--forma") << QString::fromUtf8(C.Forma);
+        const auto [Codigo, Erro] = Executa(Argumentos);
+        ASSERT_EQ(Codigo, 0) << (C.Forma ? C.Forma : "default") << ": " << qPrintable(Erro);
+        EXPECT_TRUE(Conteudo(Arquivo).startsWith(C.Inicio)) << (C.Forma ? C.Forma : "default");
+        const TArquivoSCONF Lido = TArquivoSCONF::Ler(Arquivo);
+        EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_09")), Senha);
+        EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_05")), QStringLiteral("C:\\Dados\\Ação.FDB"));
+        EXPECT_EQ(Lido.Campo(QStringLiteral("CAMPO_03")), QStringLiteral("0"));
+    }
+
+    const auto [Codigo, Erro] = Executa({QStringLiteral("--forma"), QStringLiteral("latin9"),
+                                         QDir(Pasta.path()).filePath(QStringLiteral("x.xml"))});
+    EXPECT_EQ(Codigo, 1);
+    EXPECT_TRUE(Erro.contains(QStringLiteral("Forma inválida: \"latin9\" (use utf8 ou byte)")))
+        << qPrintable(Erro);
 }

@@ -39,10 +39,21 @@ int Executa(const QCoreApplication& App) {
         QStringLiteral("Qualquer outro campo, na forma CAMPO_NN=valor (repetível)."),
         QStringLiteral("CAMPO_NN=valor"));
     Parser.addOption(Campo);
+    const QCommandLineOption Forma(
+        QStringLiteral("forma"),
+        QStringLiteral("Forma do arquivo: utf8 (UTF-8 com a codificação declarada, padrão) ou "
+                       "byte (um byte por caractere, sem declaração de codificação, como o ERP "
+                       "grava)."),
+        QStringLiteral("utf8|byte"), QStringLiteral("utf8"));
+    Parser.addOption(Forma);
     Parser.addPositionalArgument(
         QStringLiteral("arquivo"),
         QStringLiteral("Arquivo a gravar (padrão: sconf.xml na pasta atual)."));
     Parser.process(App);
+
+    const QString NomeForma = Parser.value(Forma);
+    if (NomeForma != QLatin1String("utf8") && NomeForma != QLatin1String("byte"))
+        throw TExcecao(QStringLiteral("Forma inválida: \"%1\" (use utf8 ou byte).").arg(NomeForma));
 
     QMap<QString, QString> Valores{{QStringLiteral("CAMPO_03"), QStringLiteral("0")}};
     for (const QString& Par : Parser.values(Campo)) {
@@ -62,7 +73,9 @@ int Executa(const QCoreApplication& App) {
         throw TExcecao(QStringLiteral("Informe no máximo um arquivo."));
     const QString Arquivo =
         Posicionais.isEmpty() ? QStringLiteral("sconf.xml") : Posicionais.first();
-    TArquivoSCONF::Gravar(Arquivo, Valores);
+    TArquivoSCONF::Gravar(Arquivo, Valores,
+                          NomeForma == QLatin1String("byte") ? TFormaSCONF::fsByte
+                                                             : TFormaSCONF::fsUtf8);
     QTextStream(stdout) << QFileInfo(Arquivo).absoluteFilePath() << Qt::endl;
     return 0;
 }
