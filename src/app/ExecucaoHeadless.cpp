@@ -59,13 +59,17 @@ public:
         FRelogio.restart();
     }
     void Fim(int Executados, int Total, qint64 Milissegundos) override {
+        FRelogio.invalidate();
+        if (Total == 0) {
+            Escreve(QStringLiteral("[progresso] concluído: 0/0 (nada a enviar)"));
+            return;
+        }
         const double Segundos = double(qMax<qint64>(Milissegundos, 1)) / 1000.0;
         Escreve(QStringLiteral("[progresso] concluído: %1/%2 em %3 s (%4 registro(s) por segundo)")
                     .arg(Executados)
                     .arg(Total)
                     .arg(QString::number(Milissegundos / 1000.0, 'f', 1))
                     .arg(QString::number(Executados / Segundos, 'f', Executados / Segundos < 10 ? 1 : 0)));
-        FRelogio.invalidate();
     }
 
 private:
