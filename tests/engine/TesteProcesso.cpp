@@ -1,6 +1,7 @@
 #include "ProcessoTeste.h"
 #include "data/Conexao.h"
 #include "data/Query.h"
+#include "engine/BaseServico.h"
 #include "engine/Progresso.h"
 #include "engine/RestRequest.h"
 #include "engine/RestResponse.h"
@@ -201,6 +202,37 @@ TEST_F(Processo, ATransportFailureIsRetriedAndItsMessageKept) {
     EXPECT_TRUE(Erros[2].startsWith(QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = 2\r\nRequestStr = {")));
     EXPECT_TRUE(Erros[2].contains(QStringLiteral("\r\nErro = ")));
     EXPECT_FALSE(Erros[2].contains(QStringLiteral("senha")));
+}
+
+TEST_F(Processo, AFailedAnswerReachesTheLogCutEscapedAndWithoutTheStorePassword) {
+    // The store's address carries its user and password, as some ERPs keep it.
+    TBaseServico::DefineFonteEndereco(
+        [this] { return Endereco().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:segredo@")); });
+    TBaseServico::SetClientBaseProdutos();
+    const std::string Forjado = "erro\r\n12/12/2026 10:00:00(00:00:00) #999, Log: linha forjada";
+    std::string Corpo = Forjado + std::string("\0\x1b[2J", 5) + std::string(10000, 'y');
+    Simulador.DefineFalha("articulos",
+                          {.Tipo = TTipoFalha::Resposta, .Quantidade = -1, .Status = 500,
+                           .TipoConteudo = "text/plain", .Corpo = Corpo});
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 1);
+    TRotinaTeste Rotina;
+    Rotina.Executa(1, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    const QStringList Erros = TodosErros();
+    ASSERT_EQ(Erros.size(), 3);
+    for (const QString& Entrada : Erros) {
+        const QStringList Linhas = Entrada.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(Linhas.size(), 8) << Entrada.left(300).toStdString();
+        EXPECT_TRUE(Linhas[3].startsWith(QStringLiteral("URL = http://127.0.0.1:"))) << Linhas[3].toStdString();
+        const QString Resposta = Linhas[6];
+        EXPECT_TRUE(Resposta.startsWith(QStringLiteral("ResponseStr = erro\\r\\n12/12/2026 10:00:00")));
+        EXPECT_TRUE(Resposta.contains(QStringLiteral("linha forjada\\x00\\x1b[2J")));
+        EXPECT_EQ(Resposta.count(u'y'), 4000 - int(Forjado.size()) - 5);
+        EXPECT_FALSE(Entrada.contains(QStringLiteral("segredo")));
+        EXPECT_FALSE(Entrada.contains(QChar(0)));
+        EXPECT_FALSE(Entrada.contains(QChar(0x1b)));
+    }
+    TBaseServico::DefineFonteEndereco([this] { return Endereco(); });
 }
 
 TEST_F(Processo, ARowWhoseBodyCannotBeBuiltIsAnErrorAndTheOthersGoOn) {
