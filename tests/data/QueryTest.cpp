@@ -245,6 +245,16 @@ TEST(Query, DecimalTextParametersKeepEveryDigit) {
         EXPECT_EQ(TextoNoBanco(Banco, QStringLiteral("V4"), Id), QString::fromLatin1(C.V4));
     }
 
+    // And the query layer reads back what was written.
+    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT V2, V4 FROM T_NUMEROS ORDER BY ID"));
+    Q.Open();
+    ASSERT_EQ(Q.RecordCount(), int(std::size(KCasosNumericos)));
+    for (int I = 0; I < Q.RecordCount(); ++I) {
+        SCOPED_TRACE(KCasosNumericos[I].Nome);
+        EXPECT_EQ(Q.Texto(I, QStringLiteral("V2")), QString::fromLatin1(KCasosNumericos[I].V2));
+        EXPECT_EQ(Q.Texto(I, QStringLiteral("V4")), QString::fromLatin1(KCasosNumericos[I].V4));
+    }
+
     // A parameter compared with a column finds exactly its row, not a neighbour.
     TQuery Busca(Banco.Cnx(), QStringLiteral("SELECT ID FROM T_NUMEROS WHERE V2 = :V2"));
     Busca.SetParam(QStringLiteral("V2"), QStringLiteral("9999999999999999.99"));
@@ -374,6 +384,42 @@ TEST(Query, StatementsCommitOnTheirOwn) {
     TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA"));
     Q.Open();
     EXPECT_EQ(Coluna(Q, QStringLiteral("COD_LOJA")), (QList<qint64>{42}));
+}
+
+TEST(Query, NoTransactionOutlivesItsStatement) {
+    // A transaction left open would hold its locks and keep the connection from
+    // closing; the database's monitoring tables show those of this attachment.
+    TBancoTeste Banco;
+    CriaTabelaNumeros(Banco);
+    TConexao& Cnx = Banco.Cnx();
+    auto Abertas = [&Cnx] {
+        TQuery Mon(Cnx, QStringLiteral("SELECT COUNT(*) N FROM MON$TRANSACTIONS "
+                                       "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        Mon.Open();
+        return Mon.Inteiro(0, QStringLiteral("N")) - 1; // less the count's own
+    };
+    TQuery Ins(Cnx, QStringLiteral("INSERT INTO T_NUMEROS (ID, V2) VALUES (:ID, :V2)"));
+    Ins.SetParam(QStringLiteral("ID"), 1);
+    Ins.SetParam(QStringLiteral("V2"), QStringLiteral("90000000000000000.00"));
+    Ins.Execute();
+    EXPECT_EQ(Abertas(), 0) << "after Execute";
+
+    TQuery Dobra(Cnx, QStringLiteral("UPDATE T_NUMEROS SET V2 = V2 * 2"));
+    EXPECT_THROW(Dobra.Execute(), EBancoDados) << "overflow";
+    EXPECT_EQ(Abertas(), 0) << "after a failed Execute";
+
+    TQuery Q(Cnx, QStringLiteral("SELECT V2 FROM T_NUMEROS"));
+    Q.Open();
+    EXPECT_EQ(Q.Texto(0, QStringLiteral("V2")), QStringLiteral("90000000000000000.00"));
+    EXPECT_EQ(Abertas(), 0) << "after Open";
+    Q.Preparar();
+    EXPECT_EQ(Abertas(), 0) << "after Preparar";
+
+    Q.AbrirCursor();
+    ASSERT_TRUE(Q.Proximo());
+    EXPECT_EQ(Abertas(), 1) << "while the cursor has rows left";
+    EXPECT_FALSE(Q.Proximo());
+    EXPECT_EQ(Abertas(), 0) << "after the cursor's last row";
 }
 
 TEST(Query, MistakesRaiseWithAMessage) {
