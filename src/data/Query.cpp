@@ -1,18 +1,15 @@
 #include "Query.h"
 
+#include "ComandoBD.h"
 #include "Conexao.h"
-#include "Dialeto.h"
 #include "TextoSQL.h"
 #include "util/Excecao.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTime>
 
 namespace {
@@ -21,15 +18,6 @@ bool ETextoNumerico(const QString& Texto) {
     bool Ok = false;
     Texto.toDouble(&Ok);
     return Ok;
-}
-
-QString TextoDecimalDe(double Valor, int Escala) {
-    QString Texto = QString::number(Valor, 'f', Escala);
-    // A value that rounds to zero keeps no sign.
-    if (Texto.startsWith(QLatin1Char('-')) &&
-        Texto.mid(1).remove(QLatin1Char('0')) == QLatin1String("."))
-        Texto.remove(0, 1);
-    return Texto;
 }
 
 } // namespace
@@ -111,92 +99,52 @@ void TQuery::SetParams(const QMap<QString, QVariant>& Params) {
         SetParam(It.key(), It.value());
 }
 
-std::unique_ptr<QSqlQuery> TQuery::Executa(bool ComLinhas) {
-    const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
-    auto Consulta = std::make_unique<QSqlQuery>(FConexao->Banco());
-    Consulta->setForwardOnly(true);
-    Consulta->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!Consulta->prepare(Sql.Texto))
-        throw EBancoDados(Consulta->lastError().text());
-    for (const QString& Nome : Sql.Parametros) {
+QList<QVariant> TQuery::ValoresDosParametros(const QStringList& Nomes) const {
+    QList<QVariant> Valores;
+    Valores.reserve(Nomes.size());
+    for (const QString& Nome : Nomes) {
         const auto It = FParams.constFind(Nome);
         if (It == FParams.constEnd())
             throw TExcecao(QStringLiteral("Parâmetro %1 sem valor.").arg(Nome));
-        Consulta->addBindValue(*It);
+        Valores << *It;
     }
-    if (!Consulta->exec())
-        throw EBancoDados(Consulta->lastError().text());
-    if (ComLinhas)
-        DescreveColunas(Consulta->record());
-    return Consulta;
+    return Valores;
+}
+
+std::unique_ptr<TComandoBD> TQuery::Executa() {
+    const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
+    const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
+    std::unique_ptr<TComandoBD> Comando = PreparaComando(*FConexao, Sql.Texto);
+    Comando->Executa(Valores);
+    DescreveColunas(Comando->Colunas());
+    return Comando;
 }
 
 void TQuery::Preparar() {
     const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
-    QSqlQuery Consulta(FConexao->Banco());
-    if (!Consulta.prepare(Sql.Texto))
-        throw EBancoDados(Consulta.lastError().text());
+    PreparaComando(*FConexao, Sql.Texto);
 }
 
-void TQuery::DescreveColunas(const QSqlRecord& Registro) {
-    FColunas.clear();
+void TQuery::DescreveColunas(const QStringList& Nomes) {
+    FCampos.clear();
     FIndices.clear();
-    for (int I = 0; I < Registro.count(); ++I) {
-        const QSqlField Campo = Registro.field(I);
-        TColuna Coluna;
-        Coluna.Nome = Campo.name().toUpper();
-        // The Firebird driver describes NUMERIC and DECIMAL columns as floating point
-        // with their scale as precision, and passes their values through a double; the
-        // scale brings back the exact decimal (for up to 15 significant digits).
-        Coluna.Escala = Campo.precision();
-        Coluna.Decimal = FConexao->TipoBD() == KTipoBDFirebird &&
-                         Campo.metaType().id() == QMetaType::Double && Coluna.Escala > 0;
-        // Fixed-length text comes padded with blanks up to the column's size in bytes
-        // ("S   " for a CHAR(1) in UTF-8); flags are compared without them.
-        constexpr int KCharFirebird = 452;
-        constexpr int KCharOracle = 96;
-        // Firebird marks a nullable column by the type's lowest bit.
-        const int Tipo = FConexao->TipoBD() == KTipoBDFirebird ? (Campo.typeID() & ~1) : Campo.typeID();
-        Coluna.Fixo = Campo.metaType().id() == QMetaType::QString &&
-                      Tipo == (FConexao->TipoBD() == KTipoBDFirebird ? KCharFirebird : KCharOracle);
-        if (!FIndices.contains(Coluna.Nome))
-            FIndices.insert(Coluna.Nome, I);
-        FColunas.push_back(Coluna);
+    for (int I = 0; I < int(Nomes.size()); ++I) {
+        const QString Nome = Nomes[I].toUpper();
+        if (!FIndices.contains(Nome))
+            FIndices.insert(Nome, I);
+        FCampos << Nome;
     }
-}
-
-QList<QVariant> TQuery::LeLinha(const QSqlQuery& Consulta) const {
-    QList<QVariant> Linha;
-    Linha.reserve(qsizetype(FColunas.size()));
-    for (int I = 0; I < int(FColunas.size()); ++I) {
-        QVariant Valor = Consulta.value(I);
-        if (FColunas[size_t(I)].Decimal) {
-            Valor = Valor.isNull()
-                        ? QVariant(QMetaType(QMetaType::QString))
-                        : QVariant(TextoDecimalDe(Valor.toDouble(), FColunas[size_t(I)].Escala));
-        } else if (FColunas[size_t(I)].Fixo && !Valor.isNull()) {
-            QString Texto = Valor.toString();
-            qsizetype Fim = Texto.size();
-            while (Fim > 0 && Texto[Fim - 1] == u' ')
-                --Fim;
-            Texto.truncate(Fim);
-            Valor = Texto;
-        }
-        Linha << Valor;
-    }
-    return Linha;
 }
 
 void TQuery::Open() {
     if (FAtiva)
         return;
-    std::unique_ptr<QSqlQuery> Consulta = Executa(true);
+    std::unique_ptr<TComandoBD> Comando = Executa();
     std::vector<QList<QVariant>> Linhas;
-    while (Consulta->next())
-        Linhas.push_back(LeLinha(*Consulta));
-    if (Consulta->lastError().isValid())
-        throw EBancoDados(Consulta->lastError().text());
-    Consulta->finish();
+    QList<QVariant> Linha;
+    while (Comando->Proxima(Linha))
+        Linhas.push_back(Linha);
+    Comando->Encerra();
     FLinhas = std::move(Linhas);
     FAtiva = true;
 }
@@ -211,44 +159,31 @@ void TQuery::Close() {
 int TQuery::Execute() {
     Close();
     const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
-    QSqlDatabase Banco = FConexao->Banco();
+    const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
     // A statement run once per record (a worker's status write) keeps its prepared
     // form while its text and its attachment stay the same: preparing it again
     // costs about as much as running it.
-    const QVariant Anexo = Banco.driver()->handle();
+    const QVariant Anexo = FConexao->Banco().driver()->handle();
     if (!FPreparada || FTextoPreparado != Sql.Texto || FAnexoPreparado != Anexo) {
         FPreparada.reset();
-        auto Consulta = std::make_unique<QSqlQuery>(Banco);
-        Consulta->setForwardOnly(true);
-        Consulta->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!Consulta->prepare(Sql.Texto))
-            throw EBancoDados(Consulta->lastError().text());
-        FPreparada = std::move(Consulta);
+        FPreparada = PreparaComando(*FConexao, Sql.Texto);
         FTextoPreparado = Sql.Texto;
         FAnexoPreparado = Anexo;
     }
-    for (int I = 0; I < int(Sql.Parametros.size()); ++I) {
-        const auto It = FParams.constFind(Sql.Parametros[I]);
-        if (It == FParams.constEnd())
-            throw TExcecao(QStringLiteral("Parâmetro %1 sem valor.").arg(Sql.Parametros[I]));
-        FPreparada->bindValue(I, *It);
-    }
-    if (!FPreparada->exec()) {
-        const QString Erro = FPreparada->lastError().text();
+    try {
+        FPreparada->Executa(Valores);
+        const int Linhas = FPreparada->LinhasAfetadas();
+        FPreparada->Encerra();
+        return Linhas;
+    } catch (...) {
         // Whatever went wrong, the next execution starts from a fresh statement.
         FPreparada.reset();
-        throw EBancoDados(Erro);
+        throw;
     }
-    const int Linhas = FPreparada->numRowsAffected();
-    FPreparada->finish();
-    return Linhas;
 }
 
 QStringList TQuery::Campos() const {
-    QStringList Nomes;
-    for (const TColuna& Coluna : FColunas)
-        Nomes << Coluna.Nome;
-    return Nomes;
+    return FCampos;
 }
 
 int TQuery::IndiceCampo(const QString& Campo) const {
@@ -317,7 +252,7 @@ QString TQuery::Decimal(int Idx, const QString& Campo) const {
 
 void TQuery::AbrirCursor() {
     Close();
-    FCursor = Executa(true);
+    FCursor = Executa();
     FAtiva = true;
 }
 
@@ -325,15 +260,19 @@ bool TQuery::Proximo() {
     FLinhaAtual.clear();
     if (!FCursor)
         return false;
-    if (!FCursor->next()) {
-        const QSqlError Erro = FCursor->lastError();
+    try {
+        QList<QVariant> Linha;
+        if (FCursor->Proxima(Linha)) {
+            FLinhaAtual = std::move(Linha);
+            return true;
+        }
+        FCursor->Encerra();
+    } catch (...) {
         FCursor.reset();
-        if (Erro.isValid())
-            throw EBancoDados(Erro.text());
-        return false;
+        throw;
     }
-    FLinhaAtual = LeLinha(*FCursor);
-    return true;
+    FCursor.reset();
+    return false;
 }
 
 QVariant TQuery::ValorAtual(const QString& Campo) const {

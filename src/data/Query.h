@@ -9,8 +9,7 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
-class QSqlRecord;
+class TComandoBD;
 class TConexao;
 
 // A statement or query on one connection. The text may hold "&NAME" macros and
@@ -19,7 +18,8 @@ class TConexao;
 // database's work at once, so rows are then read by index and column name from any
 // number of threads while nobody changes the query. Every statement commits on its
 // own. Numeric columns come as exact decimal text with the column's scale ("12.50"),
-// never through a binary floating-point value on the way out.
+// and a decimal parameter given as text is stored digit for digit: no binary
+// floating-point value stands in between, either way.
 class TQuery {
 public:
     explicit TQuery(TConexao& Conexao, const QString& Sql = {});
@@ -86,16 +86,10 @@ public:
     QString TextoAtual(const QString& Campo) const;
 
 private:
-    struct TColuna {
-        QString Nome;
-        int Escala = 0;
-        bool Decimal = false;
-        bool Fixo = false; // CHAR(n): the driver pads it, the program reads it trimmed
-    };
-
-    std::unique_ptr<QSqlQuery> Executa(bool ComLinhas);
-    void DescreveColunas(const QSqlRecord& Registro);
-    QList<QVariant> LeLinha(const QSqlQuery& Consulta) const;
+    // Prepares and runs the text for the current macros and parameters.
+    std::unique_ptr<TComandoBD> Executa();
+    QList<QVariant> ValoresDosParametros(const QStringList& Nomes) const;
+    void DescreveColunas(const QStringList& Nomes);
     int ColunaObrigatoria(const QString& Campo) const;
     const QVariant& Celula(int Idx, const QString& Campo) const;
 
@@ -104,14 +98,14 @@ private:
     QMap<QString, QString> FMacros;
     QMap<QString, QVariant> FParams;
     bool FAtiva = false;
-    std::vector<TColuna> FColunas;
+    QStringList FCampos; // upper case
     QHash<QString, int> FIndices;
     std::vector<QList<QVariant>> FLinhas;
-    std::unique_ptr<QSqlQuery> FCursor;
+    std::unique_ptr<TComandoBD> FCursor;
     QList<QVariant> FLinhaAtual;
     // Execute's statement, kept prepared for the next execution of the same text on
     // the same attachment.
-    std::unique_ptr<QSqlQuery> FPreparada;
+    std::unique_ptr<TComandoBD> FPreparada;
     QString FTextoPreparado;
     QVariant FAnexoPreparado;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,56 @@ QList<qint64> Coluna(const TQuery& Q, const QString& Campo) {
     for (int I = 0; I < Q.RecordCount(); ++I)
         Valores << Q.Inteiro(I, Campo);
     return Valores;
+}
+
+// Values of a NUMERIC(18,2) and a NUMERIC(18,4) column, each the SQL literal and the
+// text the query layer gives back (nullptr: NULL). Above 15 significant digits a
+// double no longer tells neighbouring values apart; the extremes are those of the
+// 64-bit integer the database stores them in.
+struct TCasoNumerico {
+    const char* Nome;
+    const char* V2;
+    const char* V4;
+};
+const TCasoNumerico KCasosNumericos[] = {
+    {"above 15 digits", "1234567890123456.78", "12345678901234.5678"},
+    {"declared maximum", "9999999999999999.99", "99999999999999.9999"},
+    {"largest stored", "92233720368547758.07", "922337203685477.5807"},
+    {"smallest stored", "-92233720368547758.08", "-922337203685477.5808"},
+    {"negative", "-1234567890123456.78", "-12345678901234.5678"},
+    {"trailing zeros", "100.00", "1.1000"},
+    {"smallest steps", "0.01", "-0.0001"},
+    {"negative smallest steps", "-0.01", "0.0001"},
+    {"zero", "0.00", "0.0000"},
+    {"whole beyond 15 digits", "-9999999999999999.00", "99999999999999.0000"},
+    {"null", nullptr, nullptr},
+};
+
+void CriaTabelaNumeros(TBancoTeste& Banco) {
+    Banco.Executa(
+        QStringLiteral("CREATE TABLE T_NUMEROS (ID INTEGER, V2 NUMERIC(18,2), V4 NUMERIC(18,4))"));
+}
+
+QString LiteralOuNulo(const char* Valor) {
+    return Valor ? QString::fromLatin1(Valor) : QStringLiteral("NULL");
+}
+
+// The whole number a decimal text stands for, when its fraction is all zeros.
+std::optional<qint64> InteiroDe(const QString& Decimal) {
+    const qsizetype Ponto = Decimal.indexOf(u'.');
+    if (Decimal.mid(Ponto + 1).count(u'0') != Decimal.size() - Ponto - 1)
+        return std::nullopt;
+    return Decimal.left(Ponto).toLongLong();
+}
+
+// The value as the database itself writes it, without the query layer's conversion.
+QString TextoNoBanco(TBancoTeste& Banco, const QString& Coluna, int Id) {
+    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) T FROM T_NUMEROS "
+                                         "WHERE ID = %2")
+                              .arg(Coluna)
+                              .arg(Id));
+    Q.Open();
+    return Q.Texto(0, QStringLiteral("T"));
 }
 
 } // namespace
@@ -135,6 +186,193 @@ TEST(Query, DecimalParametersAreStoredExactly) {
         EXPECT_EQ(Q.Texto(I, QStringLiteral("VAL_VENDA")), Valores[I]);
 }
 
+TEST(Query, NumericOf18DigitsIsReadExactly) {
+    TBancoTeste Banco;
+    CriaTabelaNumeros(Banco);
+    int Id = 0;
+    for (const TCasoNumerico& C : KCasosNumericos)
+        Banco.Executa(QStringLiteral("INSERT INTO T_NUMEROS VALUES (%1, %2, %3)")
+                          .arg(++Id)
+                          .arg(LiteralOuNulo(C.V2), LiteralOuNulo(C.V4)));
+    const QString Sql = QStringLiteral("SELECT V2, V4 FROM T_NUMEROS ORDER BY ID");
+
+    TQuery Q(Banco.Cnx(), Sql);
+    Q.Open();
+    ASSERT_EQ(Q.RecordCount(), int(std::size(KCasosNumericos)));
+    TQuery Cursor(Banco.Cnx(), Sql);
+    Cursor.AbrirCursor();
+    for (int I = 0; I < Q.RecordCount(); ++I) {
+        const TCasoNumerico& C = KCasosNumericos[I];
+        SCOPED_TRACE(C.Nome);
+        ASSERT_TRUE(Cursor.Proximo());
+        for (const auto& [Campo, Esperado] :
+             {std::pair{QStringLiteral("V2"), C.V2}, std::pair{QStringLiteral("V4"), C.V4}}) {
+            SCOPED_TRACE(Campo.toStdString());
+            const QString Texto = QString::fromLatin1(Esperado); // null for NULL
+            EXPECT_EQ(Q.Nulo(I, Campo), Esperado == nullptr);
+            EXPECT_EQ(Q.Texto(I, Campo), Texto);
+            EXPECT_EQ(Q.Decimal(I, Campo), Texto);
+            EXPECT_EQ(Cursor.TextoAtual(Campo), Texto);
+            EXPECT_EQ(Cursor.ValorAtual(Campo).isNull(), Esperado == nullptr);
+            if (!Esperado)
+                EXPECT_EQ(Q.Inteiro(I, Campo), 0);
+            else if (const auto Inteiro = InteiroDe(Texto))
+                EXPECT_EQ(Q.Inteiro(I, Campo), *Inteiro);
+            else
+                EXPECT_THROW(Q.Inteiro(I, Campo), EConversao);
+        }
+    }
+    EXPECT_FALSE(Cursor.Proximo());
+}
+
+TEST(Query, DecimalTextParametersKeepEveryDigit) {
+    TBancoTeste Banco;
+    CriaTabelaNumeros(Banco);
+    TQuery Ins(Banco.Cnx(),
+               QStringLiteral("INSERT INTO T_NUMEROS (ID, V2, V4) VALUES (:ID, :V2, :V4)"));
+    auto Parametro = [](const char* Valor) {
+        return Valor ? QVariant(QString::fromLatin1(Valor))
+                     : QVariant(QMetaType(QMetaType::QString));
+    };
+    int Id = 0;
+    for (const TCasoNumerico& C : KCasosNumericos) {
+        SCOPED_TRACE(C.Nome);
+        Ins.SetParam(QStringLiteral("ID"), ++Id);
+        Ins.SetParam(QStringLiteral("V2"), Parametro(C.V2));
+        Ins.SetParam(QStringLiteral("V4"), Parametro(C.V4));
+        EXPECT_EQ(Ins.Execute(), 1);
+        EXPECT_EQ(TextoNoBanco(Banco, QStringLiteral("V2"), Id), QString::fromLatin1(C.V2));
+        EXPECT_EQ(TextoNoBanco(Banco, QStringLiteral("V4"), Id), QString::fromLatin1(C.V4));
+    }
+
+    // And the query layer reads back what was written.
+    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT V2, V4 FROM T_NUMEROS ORDER BY ID"));
+    Q.Open();
+    ASSERT_EQ(Q.RecordCount(), int(std::size(KCasosNumericos)));
+    for (int I = 0; I < Q.RecordCount(); ++I) {
+        SCOPED_TRACE(KCasosNumericos[I].Nome);
+        EXPECT_EQ(Q.Texto(I, QStringLiteral("V2")), QString::fromLatin1(KCasosNumericos[I].V2));
+        EXPECT_EQ(Q.Texto(I, QStringLiteral("V4")), QString::fromLatin1(KCasosNumericos[I].V4));
+    }
+
+    // A parameter compared with a column finds exactly its row, not a neighbour.
+    TQuery Busca(Banco.Cnx(), QStringLiteral("SELECT ID FROM T_NUMEROS WHERE V2 = :V2"));
+    Busca.SetParam(QStringLiteral("V2"), QStringLiteral("9999999999999999.99"));
+    Busca.Open();
+    EXPECT_EQ(Coluna(Busca, QStringLiteral("ID")), (QList<qint64>{2}));
+}
+
+TEST(Query, NumbersOfEveryKindBoundIntoADecimalColumn) {
+    // Whatever the parameter's type, the column gets the value the database gives the
+    // same literal: rounded half away from zero to the column's scale, and refused
+    // when it is no number or does not fit.
+    struct TCaso {
+        const char* Nome;
+        QVariant Valor;
+        const char* Esperado; // nullptr: the statement raises
+    };
+    const TCaso Casos[] = {
+        {"64-bit whole number", QVariant(qint64(92233720368547758)), "92233720368547758.00"},
+        {"negative int", QVariant(-7), "-7.00"},
+        {"double", QVariant(19.99), "19.99"},
+        {"double of one tenth", QVariant(0.1), "0.10"},
+        {"text with more decimals", QVariant(QStringLiteral("0.125")), "0.13"},
+        {"negative text with more decimals", QVariant(QStringLiteral("-0.125")), "-0.13"},
+        {"text beyond the 64 bits", QVariant(QStringLiteral("92233720368547758.08")), nullptr},
+        {"comma as decimal separator", QVariant(QStringLiteral("12,50")), nullptr},
+        {"empty text", QVariant(QStringLiteral("")), nullptr},
+    };
+    TBancoTeste Banco;
+    CriaTabelaNumeros(Banco);
+    TQuery Ins(Banco.Cnx(), QStringLiteral("INSERT INTO T_NUMEROS (ID, V2) VALUES (:ID, :V2)"));
+    int Id = 0;
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Ins.SetParam(QStringLiteral("ID"), ++Id);
+        Ins.SetParam(QStringLiteral("V2"), C.Valor);
+        if (!C.Esperado) {
+            EXPECT_THROW(Ins.Execute(), EBancoDados);
+            continue;
+        }
+        EXPECT_EQ(Ins.Execute(), 1);
+        EXPECT_EQ(TextoNoBanco(Banco, QStringLiteral("V2"), Id), QString::fromLatin1(C.Esperado));
+    }
+    // The refused values left nothing behind and the statement still runs.
+    Ins.SetParam(QStringLiteral("ID"), ++Id);
+    Ins.SetParam(QStringLiteral("V2"), QStringLiteral("1.5"));
+    EXPECT_EQ(Ins.Execute(), 1);
+    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COUNT(*) N FROM T_NUMEROS"));
+    Q.Open();
+    EXPECT_EQ(Q.Inteiro(0, QStringLiteral("N")), 7);
+}
+
+TEST(Query, ValuesOfEveryColumnTypeTravelBothWays) {
+    // Each value is bound as a parameter, stored, and read back as a value of the Qt
+    // type the program expects, with its text.
+    struct TCaso {
+        const char* Coluna;
+        QVariant Valor;
+        QVariant Lido; // invalid: the value itself
+        QString Texto;
+    };
+    const QString Longo = QString(u'ç').repeated(40000) + QStringLiteral("fim");
+    const QByteArray Binario = QByteArray("\x00\x01\xff\x20", 4).repeated(9000);
+    const TCaso Casos[] = {
+        {"S", QVariant(-32768), {}, "-32768"},
+        {"I", QVariant(2147483647), {}, "2147483647"},
+        {"B", QVariant(qlonglong(9223372036854775807)), {}, "9223372036854775807"},
+        {"D", QVariant(0.1), {}, "0.1"},
+        {"F", QVariant(1.5), {}, "1.5"},
+        {"N9", QVariant(QStringLiteral("-123456.789")), {}, "-123456.789"},
+        {"DT", QVariant(QDate(2024, 2, 29)), {}, "29/02/2024"},
+        {"TM", QVariant(QTime(8, 5, 9, 123)), {}, "08:05:09"},
+        {"TS",
+         QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 7))),
+         {},
+         "31/12/1999 23:59:58"},
+        {"C", QVariant(QStringLiteral("ab")), {}, "ab"},
+        {"V", QVariant(QStringLiteral(" ação ")), {}, " ação "},
+        {"BT", QVariant(Longo), QVariant(Longo.toUtf8()), Longo},
+        {"BB", QVariant(Binario), {}, QString::fromUtf8(Binario)},
+        {"BO", QVariant(true), {}, "true"},
+    };
+    TBancoTeste Banco;
+    Banco.Executa(QStringLiteral(
+        "CREATE TABLE T_TIPOS (ID INTEGER, S SMALLINT, I INTEGER, B BIGINT, D DOUBLE PRECISION, "
+        "F FLOAT, N9 NUMERIC(9,3), DT DATE, TM TIME, TS TIMESTAMP, C CHAR(3), V VARCHAR(10), "
+        "BT BLOB SUB_TYPE TEXT, BB BLOB, BO BOOLEAN)"));
+    QStringList Colunas;
+    QStringList Marcadores;
+    for (const TCaso& C : Casos) {
+        Colunas << QString::fromLatin1(C.Coluna);
+        Marcadores << QLatin1Char(':') + QString::fromLatin1(C.Coluna);
+    }
+    TQuery Ins(Banco.Cnx(), QStringLiteral("INSERT INTO T_TIPOS (ID, %1) VALUES (:ID, %2)")
+                                .arg(Colunas.join(u','), Marcadores.join(u',')));
+    Ins.SetParam(QStringLiteral("ID"), 1);
+    for (const TCaso& C : Casos)
+        Ins.SetParam(QString::fromLatin1(C.Coluna), C.Valor);
+    EXPECT_EQ(Ins.Execute(), 1);
+    Ins.SetParam(QStringLiteral("ID"), 2); // the same statement again, with NULLs
+    for (const TCaso& C : Casos)
+        Ins.SetParam(QString::fromLatin1(C.Coluna), QVariant(C.Valor.metaType()));
+    EXPECT_EQ(Ins.Execute(), 1);
+
+    TQuery Q(Banco.Cnx(), QStringLiteral("SELECT * FROM T_TIPOS ORDER BY ID"));
+    Q.Open();
+    ASSERT_EQ(Q.RecordCount(), 2);
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Coluna);
+        const QString Campo = QString::fromLatin1(C.Coluna);
+        const QVariant Esperado = C.Lido.isValid() ? C.Lido : C.Valor;
+        EXPECT_EQ(Q.Valor(0, Campo), Esperado);
+        EXPECT_EQ(Q.Valor(0, Campo).metaType(), Esperado.metaType());
+        EXPECT_EQ(Q.Texto(0, Campo), C.Texto);
+        EXPECT_TRUE(Q.Nulo(1, Campo));
+        EXPECT_EQ(Q.Texto(1, Campo), QString());
+    }
+}
+
 TEST(Query, StatementsCommitOnTheirOwn) {
     TBancoTeste Banco;
     TConexao Outra(QStringLiteral("Outra"), Banco.Params());
@@ -146,6 +384,42 @@ TEST(Query, StatementsCommitOnTheirOwn) {
     TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA"));
     Q.Open();
     EXPECT_EQ(Coluna(Q, QStringLiteral("COD_LOJA")), (QList<qint64>{42}));
+}
+
+TEST(Query, NoTransactionOutlivesItsStatement) {
+    // A transaction left open would hold its locks and keep the connection from
+    // closing; the database's monitoring tables show those of this attachment.
+    TBancoTeste Banco;
+    CriaTabelaNumeros(Banco);
+    TConexao& Cnx = Banco.Cnx();
+    auto Abertas = [&Cnx] {
+        TQuery Mon(Cnx, QStringLiteral("SELECT COUNT(*) N FROM MON$TRANSACTIONS "
+                                       "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        Mon.Open();
+        return Mon.Inteiro(0, QStringLiteral("N")) - 1; // less the count's own
+    };
+    TQuery Ins(Cnx, QStringLiteral("INSERT INTO T_NUMEROS (ID, V2) VALUES (:ID, :V2)"));
+    Ins.SetParam(QStringLiteral("ID"), 1);
+    Ins.SetParam(QStringLiteral("V2"), QStringLiteral("90000000000000000.00"));
+    Ins.Execute();
+    EXPECT_EQ(Abertas(), 0) << "after Execute";
+
+    TQuery Dobra(Cnx, QStringLiteral("UPDATE T_NUMEROS SET V2 = V2 * 2"));
+    EXPECT_THROW(Dobra.Execute(), EBancoDados) << "overflow";
+    EXPECT_EQ(Abertas(), 0) << "after a failed Execute";
+
+    TQuery Q(Cnx, QStringLiteral("SELECT V2 FROM T_NUMEROS"));
+    Q.Open();
+    EXPECT_EQ(Q.Texto(0, QStringLiteral("V2")), QStringLiteral("90000000000000000.00"));
+    EXPECT_EQ(Abertas(), 0) << "after Open";
+    Q.Preparar();
+    EXPECT_EQ(Abertas(), 0) << "after Preparar";
+
+    Q.AbrirCursor();
+    ASSERT_TRUE(Q.Proximo());
+    EXPECT_EQ(Abertas(), 1) << "while the cursor has rows left";
+    EXPECT_FALSE(Q.Proximo());
+    EXPECT_EQ(Abertas(), 0) << "after the cursor's last row";
 }
 
 TEST(Query, MistakesRaiseWithAMessage) {
