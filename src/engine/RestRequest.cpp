@@ -255,6 +255,14 @@ bool TRestRequest::Transfere(int& Codigo) {
     // The multi interface rather than one blocking call, so that a cancellation is
     // seen within IntervaloCancelamentoMs even while the service sends nothing.
     CURLMcode Estado = curl_multi_add_handle(Multi, Curl);
+    // Taken out mid-transfer, the handle closes its connection; after a complete
+    // one the connection stays open for the next execution. Also when the
+    // predicate throws, so that the next execution can add the handle again.
+    struct TRetira {
+        CURLM* Multi;
+        CURL* Curl;
+        ~TRetira() { curl_multi_remove_handle(Multi, Curl); }
+    } Retira{Multi, Curl};
     bool Cancelada = false;
     Codigo = CURLE_OK;
     while (Estado == CURLM_OK) {
@@ -277,9 +285,6 @@ bool TRestRequest::Transfere(int& Codigo) {
             if (Mensagem->msg == CURLMSG_DONE && Mensagem->easy_handle == Curl)
                 Codigo = Mensagem->data.result;
     }
-    // Taken out mid-transfer, the handle closes its connection; after a complete
-    // one the connection stays open for the next execution.
-    curl_multi_remove_handle(Multi, Curl);
     return !Cancelada;
 }
 

@@ -61,7 +61,7 @@ public:
 
     void Execute();
 
-    // Asked several times a second while Execute waits or receives (and once
+    // Asked at least ten times a second while Execute waits or receives (and once
     // before it connects); when it answers true the transfer is abandoned and
     // Execute raises ERestCancelado. It runs on the thread that executes, so it
     // must only read what is safe to read from there (an atomic flag). Stays set

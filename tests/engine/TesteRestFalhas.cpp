@@ -283,6 +283,15 @@ TEST_F(ServicoTeste, CancelamentoInterrompeRequisicaoQueEsperaOServico) {
     Cancelar = false;
     Req->Execute();
     EXPECT_EQ(Req->Resposta().StatusCode(), 200);
+    // A predicate that throws passes its exception on and leaves the request usable.
+    Simulador.DefineFalha("barras", Falha(TTipoFalha::Travamento, 1));
+    Req->SetCancelamento([&Cancelar]() -> bool {
+        if (Cancelar)
+            throw std::runtime_error("predicado");
+        Cancelar = true;
+        return false;
+    });
+    EXPECT_THROW(Req->Execute(), std::runtime_error);
     Req->SetCancelamento(nullptr);
     Req->Execute();
     EXPECT_EQ(Req->Resposta().StatusCode(), 200);
