@@ -257,7 +257,10 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
                               QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
                               QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf + Hifens;
-            if (dynamic_cast<const ERestCancelado*>(&E))
+            // Given up by the run itself, or an answer beyond the size the program
+            // reads: asking again would end the same way.
+            if (const auto* T = dynamic_cast<const ERestTransporte*>(&E);
+                T && (dynamic_cast<const ERestCancelado*>(T) || T->LimiteExcedido()))
                 return false;
             continue;
         }

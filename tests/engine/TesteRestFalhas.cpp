@@ -252,10 +252,16 @@ TEST_F(ServicoTeste, CancelamentoInterrompeRequisicaoQueEsperaOServico) {
     auto Req = Barras(Cliente);
     std::atomic<bool> Cancelar = false;
     Req->SetCancelamento([&Cancelar] { return Cancelar.load(); });
+    Relogio::time_point MomentoCancelamento{};
 
     const auto Inicio = Relogio::now();
-    std::thread Engenheiro([&Cancelar] {
+    // Cancelled once the service holds the request, so that the hang is spent on it
+    // however slowly the machine delivers it.
+    std::thread Engenheiro([this, &Cancelar, &MomentoCancelamento] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int I = 0; I < 500 && Simulador.Contagem("barras").Recebidas < 1; ++I)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        MomentoCancelamento = Relogio::now();
         Cancelar = true;
     });
     try {
@@ -268,10 +274,10 @@ TEST_F(ServicoTeste, CancelamentoInterrompeRequisicaoQueEsperaOServico) {
     } catch (const ERestTransporte& E) {
         ADD_FAILURE() << "não foi cancelada: " << E.Mensagem().toStdString();
     }
-    const auto Decorrido = Relogio::now() - Inicio;
+    const auto Fim = Relogio::now();
     Engenheiro.join();
-    EXPECT_GE(Decorrido, std::chrono::milliseconds(300));
-    EXPECT_LT(Decorrido, std::chrono::milliseconds(1500));
+    EXPECT_GE(Fim - Inicio, std::chrono::milliseconds(300));
+    EXPECT_LT(Fim - MomentoCancelamento, std::chrono::milliseconds(1000));
     EXPECT_EQ(Req->Resposta().StatusCode(), 0);
 
     // Already cancelled: nothing is sent at all.
@@ -285,10 +291,10 @@ TEST_F(ServicoTeste, CancelamentoInterrompeRequisicaoQueEsperaOServico) {
     EXPECT_EQ(Req->Resposta().StatusCode(), 200);
     // A predicate that throws passes its exception on and leaves the request usable.
     Simulador.DefineFalha("barras", Falha(TTipoFalha::Travamento, 1));
-    Req->SetCancelamento([&Cancelar]() -> bool {
-        if (Cancelar)
+    const auto Antes = Simulador.Contagem("barras").Recebidas;
+    Req->SetCancelamento([this, Antes]() -> bool {
+        if (Simulador.Contagem("barras").Recebidas > Antes)
             throw std::runtime_error("predicado");
-        Cancelar = true;
         return false;
     });
     EXPECT_THROW(Req->Execute(), std::runtime_error);
