@@ -1,4 +1,5 @@
 #include "ComandoBD.h"
+#include "MensagemFirebird.h"
 
 #include "util/Excecao.h"
 
@@ -24,11 +25,6 @@
 // converts exactly as it converts the same literal. Every other type is read and
 // written as the Qt driver does, so that values keep the Qt types the program knows.
 
-namespace {
-
-constexpr unsigned short KDialeto = SQL_DIALECT_V6;
-constexpr int KTamanhoSegmento = 32767;
-
 QString MensagemFirebird(const ISC_STATUS* Status) {
     QStringList Partes;
     char Texto[512];
@@ -37,6 +33,11 @@ QString MensagemFirebird(const ISC_STATUS* Status) {
         Partes << QString::fromUtf8(Texto);
     return Partes.join(QLatin1String(" - "));
 }
+
+namespace {
+
+constexpr unsigned short KDialeto = SQL_DIALECT_V6;
+constexpr int KTamanhoSegmento = 32767;
 
 bool Falhou(const ISC_STATUS* Status) {
     return Status[0] == 1 && Status[1] != 0;

@@ -1,4 +1,5 @@
 #include "CriaBanco.h"
+#include "MensagemFirebird.h"
 
 #include "util/Excecao.h"
 
@@ -8,15 +9,6 @@
 #include <ibase.h>
 
 namespace {
-
-QString MensagemFirebird(const ISC_STATUS* Status) {
-    QStringList Partes;
-    char Texto[512];
-    const ISC_STATUS* Vetor = Status;
-    while (fb_interpret(Texto, sizeof Texto, &Vetor))
-        Partes << QString::fromLocal8Bit(Texto);
-    return Partes.join(QLatin1String(" - "));
-}
 
 QString Literal(QString Texto) {
     return Texto.replace(QLatin1Char('\''), QLatin1String("''"));
