@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMap>
 #include <QTimer>
 
 #include <cstdio>
@@ -95,13 +96,6 @@ QString TextoEntrada(const TRegistroLog& R) {
     return Linha;
 }
 
-// Whether a log entry says the run did not do all it should.
-bool IndicaFalha(const TRegistroLog& R) {
-    if (R.TipoRotina >= 1 && R.TipoRotina <= 7)
-        return R.TipoResultado != 0 || R.DesLog.startsWith(QStringLiteral("Rotina não disponível"));
-    return R.TipoRotina == -1 || R.DesRotina == u"Processo abortado";
-}
-
 } // namespace
 
 bool TExecucaoHeadless::Pedida(const QStringList& Argumentos) {
@@ -146,8 +140,10 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
     }
 
     const QString TextoTipo = Parser.value(Run).toLower();
-    const int Tipo = TextoTipo == u"produtos" ? 0 : TextoTipo == u"promocoes" ? 1 : TextoTipo == u"vendas" ? 2 : -1;
-    if (Tipo < 0) {
+    static const QMap<QString, TTipoEnvio> Tipos = {{QStringLiteral("produtos"), TTipoEnvio::teProdutos},
+                                                     {QStringLiteral("promocoes"), TTipoEnvio::tePromocoes},
+                                                     {QStringLiteral("vendas"), TTipoEnvio::teVendas}};
+    if (!Tipos.contains(TextoTipo)) {
         Erro(QStringLiteral("Tipo de envio inválido: \"%1\". Use produtos, promocoes ou vendas.").arg(Parser.value(Run)));
         return 2;
     }
@@ -192,6 +188,7 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         }
         Lojas << QString::number(L);
     }
+    const TTipoEnvio Tipo = Tipos.value(TextoTipo);
     if (Lojas.isEmpty())
         for (const int L : TListaLojas::Lojas())
             Lojas << QString::number(L);
@@ -201,12 +198,9 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         return 1;
     }
 
-    bool Falhou = false;
     QObject Contexto;
-    QObject::connect(&TLog::MemLogs(), &TMemLogs::RegistroAdicionado, &Contexto, [&Falhou](int Linha) {
-        const TRegistroLog& R = TLog::MemLogs().Registro(Linha);
-        Escreve(TextoEntrada(R));
-        Falhou = Falhou || IndicaFalha(R);
+    QObject::connect(&TLog::MemLogs(), &TMemLogs::RegistroAdicionado, &Contexto, [](int Linha) {
+        Escreve(TextoEntrada(TLog::MemLogs().Registro(Linha)));
     });
     TProgressoTexto Progresso;
     TProgresso::Definir(&Progresso);
@@ -214,7 +208,7 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
     int Codigo = 0;
     try {
         const TRetornoEnvio Retorno = TInicioEnvio::Enviar(
-            Tipo, QDateTime(Dia, QTime(0, 0)), TMetodosEnvio::tmtManual, 0, Lojas, [] {},
+            Tipo, QDateTime(Dia, QTime(0, 0)), TMetodosEnvio::tmtManual, 0, Lojas, [](const TResultadoEnvio&) {},
             [](const QString& Status, int Atual, int Total) {
                 Escreve(QStringLiteral("[status] %1 (%2/%3)").arg(Status).arg(Atual).arg(Total));
             });
@@ -247,7 +241,9 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             Verifica.start(50);
             if (!TExecProcesso::CanExecute())
                 Laco.exec();
-            Codigo = Falhou || Cancelado ? 1 : 0;
+            // The driver keeps the run's result also when a step failed and the run
+            // stopped without its end.
+            Codigo = !Cancelado && TExecProcesso::Resultado().Sucesso() ? 0 : 1;
         }
         }
     } catch (const std::exception& E) {

@@ -28,7 +28,7 @@ void TInicializacao::Iniciar() {
         [] { TProcesso::Limpa(); },
     });
     RegistraRotinas();
-    TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::Concluir(); });
+    TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
     TDMDados::Conectar();
     TListaLojas::Definir();
 }

@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "engine/ListaProcessos.h"
 #include "engine/RegistroRotinas.h"
+#include "engine/TiposEnvio.h"
 #include "log/Log.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
@@ -32,42 +33,8 @@ int CodigoLoja(const QString& Loja) {
 
 } // namespace
 
-// What sets one routine step apart from another.
-struct TExecProcesso::TPasso {
-    bool LojasEmpresa;  // walks the companies' head stores instead of the run's stores
-    int Threads;
-    const char* Status; // followed by the store and " ..."
-    const char* Rotina; // routine text of the log entry
-    const char* TextoLog; // followed by the store and ")"
-    bool Vendas;        // a sales routine: works on the run's day
-};
-
-const TExecProcesso::TPasso& TExecProcesso::Passo(int Indice) {
-    static const TPasso Passos[] = {
-        {false, 0, "", "", "", false},
-        {true, NumThreadsEnvio, "Enviando produtos da loja matriz: ", "Produtos", "Envio de Produtos(Loja matriz: ",
-         false},
-        {false, NumThreadsEnvio, "Enviando preços da loja: ", "Preços", "Envio de Preços(Loja: ", false},
-        {true, NumThreadsEnvio, "Enviando código de barras da loja matriz: ", "Código de barras",
-         "Envio de Código de barras(Loja matriz: ", false},
-        {false, 1, "Sincronizando promoções da loja: ", "Promoções", "Sincronização de Promoções(Loja: ", false},
-        {false, NumThreadsEnvio, "Enviando cupons da loja: ", "Cupons", "Envio de Cupons(Loja: ", true},
-        {false, NumThreadsEnvio, "Enviando fechamentos diários da loja: ", "Fechamentos diários",
-         "Envio de Fechamentos diários(Loja: ", true},
-        {false, 1, "Enviando fechamentos de promoções da loja: ", "Fechamentos de promoções",
-         "Envio de Fechamentos de promoções(Loja: ", true},
-    };
-    if (Indice < 1 || Indice > 7)
-        throw TExcecao(QStringLiteral("Rotina %1 inexistente.").arg(Indice));
-    return Passos[Indice];
-}
-
-QString TExecProcesso::TextoTipo(int Tipo) {
-    switch (Tipo) {
-    case 0: return QStringLiteral("Sincronização de Produtos");
-    case 1: return QStringLiteral("Sincronização de Promoções");
-    default: return QStringLiteral("Vendas");
-    }
+QString TExecProcesso::TextoTipo(TTipoEnvio Tipo) {
+    return TextoTipoEnvio(Tipo);
 }
 
 QString TExecProcesso::TextoMetodo() {
@@ -138,12 +105,12 @@ bool TExecProcesso::GetQuorvantaEnvioConcluido(int CodLoja, const QDate& DtaEnvi
     return !Q.Vazia() && Q.Texto(0, QStringLiteral("FLG_CONCLUIDO")) == u"S";
 }
 
-TQuery& TExecProcesso::Fonte(int Indice) {
+TQuery& TExecProcesso::Fonte(TIndiceRotina Indice) {
     auto& Q = FFontes[Indice];
     if (!Q) {
         const TRotina* Rotina = TRegistroRotinas::Get(Indice);
         if (!Rotina)
-            throw TExcecao(QStringLiteral("Rotina %1 não disponível.").arg(Indice));
+            throw TExcecao(QStringLiteral("Rotina %1 não disponível.").arg(Codigo(Indice)));
         Q = std::make_unique<TQuery>(TDMDados::CnxGestao(), Rotina->SqlFonte);
     }
     return *Q;
@@ -154,14 +121,16 @@ void TExecProcesso::Inicializar(int) {
     Iniciando = false;
     DtaInicioEnvio = TRelogio::Agora();
     TLog::SetIndiceRotinaAtual([] { return TListaProcessos::IdxProcesso(); });
-    const int Tipo = TListaProcessos::GetTipo();
+    FResultado = TResultadoEnvio();
+    const TTipoEnvio Tipo = TListaProcessos::GetTipo();
+    FResultado.Tipo = Tipo;
     SetStatus(QStringLiteral("Inicializando envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo) +
                   QStringLiteral(" ..."),
               TListaProcessos::IdxProcesso(), TListaProcessos::Count());
-    if (Tipo == 2)
+    if (TemDiaDeVenda())
         for (const QString& Loja : std::as_const(Lojas))
             TLog::AddEnvio(CodigoLoja(Loja), DtaFiltro, QString());
-    TLog::AddLog(0, Tipo == 2 ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(), DtaInicioEnvio, DtaInicioEnvio,
+    TLog::AddLog(0, DataDoEnvio(), DtaInicioEnvio, DtaInicioEnvio,
                  QStringLiteral("N"), Capitaliza(TextoMetodo()) + QStringLiteral(": Início do Envio"),
                  QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo), 0, 0, 0, 0, 0, true);
     Avancar(int(Lojas.size()) - 1, Lojas, nullptr);
@@ -179,8 +148,9 @@ void TExecProcesso::Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry) 
     TLog::WriteLogsFromStringList(Erros, tplErro, true);
     TLog::WriteLogsFromStringList(Avisos, tplAviso, true);
 
-    const int Tipo = TListaProcessos::GetTipo();
+    const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     if (TProcesso::Abortado.load()) {
+        FResultado.Cancelado = true;
         const QString Texto = QStringLiteral("Cancelado envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo);
         SetStatus(Texto + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(), TListaProcessos::Count());
         TLog::AddLog(CodigoLoja(Items.value(IdxLoja, QStringLiteral("0"))), QDateTime(), DtaInicioEnvio,
@@ -206,10 +176,9 @@ void TExecProcesso::Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry) 
 }
 
 void TExecProcesso::RegistraFalha(const QString& DesRotina, const std::exception& E) {
+    FResultado.Erro = true;
     try {
-        const QDateTime Agora = TRelogio::Agora();
-        TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"), DesRotina,
-                     QStringLiteral("Erro: ") + MensagemDe(E), 0, 0, 0, 0, -1, false);
+        TLog::AddLogFalha(DesRotina, QStringLiteral("Erro: ") + MensagemDe(E));
     } catch (...) {
     }
 }
@@ -219,18 +188,18 @@ void TExecProcesso::Concluir() {
     // logged, so that a later run can start and nothing escapes to the event loop.
     try {
         if (FProcConcluir)
-            FProcConcluir();
+            FProcConcluir(FResultado);
     } catch (const std::exception& E) {
         RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
     }
-    const int Tipo = TListaProcessos::GetTipo();
+    const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     try {
         SetStatus(QStringLiteral("Fim do envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo),
                   TListaProcessos::Count(), TListaProcessos::Count());
     } catch (const std::exception& E) {
         RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
     }
-    const QDateTime DtaEnvio = Tipo == 2 ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
+    const QDateTime DtaEnvio = DataDoEnvio();
     const QString DesRotina = Capitaliza(TextoMetodo()) + QStringLiteral(": Fim do Envio");
     const QString DesLog = QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo);
     const QDateTime Fim = TRelogio::Agora();
@@ -250,16 +219,24 @@ void TExecProcesso::Concluir() {
     TProcesso::Abortado.store(false);
 }
 
-void TExecProcesso::Produtos(int IdxLoja) { ExecutaPasso(1, IdxLoja); }
-void TExecProcesso::Precos(int IdxLoja) { ExecutaPasso(2, IdxLoja); }
-void TExecProcesso::CodigoBarras(int IdxLoja) { ExecutaPasso(3, IdxLoja); }
-void TExecProcesso::Promocoes(int IdxLoja) { ExecutaPasso(4, IdxLoja); }
-void TExecProcesso::Cupons(int IdxLoja) { ExecutaPasso(5, IdxLoja); }
-void TExecProcesso::FechamentosDiario(int IdxLoja) { ExecutaPasso(6, IdxLoja); }
-void TExecProcesso::FechamentosPromocao(int IdxLoja) { ExecutaPasso(7, IdxLoja); }
+void TExecProcesso::Produtos(int IdxLoja) { ExecutaPasso(TIndiceRotina::irProdutos, IdxLoja); }
+void TExecProcesso::Precos(int IdxLoja) { ExecutaPasso(TIndiceRotina::irPrecos, IdxLoja); }
+void TExecProcesso::CodigoBarras(int IdxLoja) { ExecutaPasso(TIndiceRotina::irCodigoBarras, IdxLoja); }
+void TExecProcesso::Promocoes(int IdxLoja) { ExecutaPasso(TIndiceRotina::irPromocoes, IdxLoja); }
+void TExecProcesso::Cupons(int IdxLoja) { ExecutaPasso(TIndiceRotina::irCupons, IdxLoja); }
+void TExecProcesso::FechamentosDiario(int IdxLoja) { ExecutaPasso(TIndiceRotina::irFechamentosDiario, IdxLoja); }
+void TExecProcesso::FechamentosPromocao(int IdxLoja) { ExecutaPasso(TIndiceRotina::irFechamentosPromocao, IdxLoja); }
 
-void TExecProcesso::ExecutaPasso(int Indice, int IdxLoja) {
-    const TPasso& P = Passo(Indice);
+bool TExecProcesso::TemDiaDeVenda() {
+    return TRegistroRotinas::TrabalhaDiaDeVenda(TListaProcessos::GetTipo());
+}
+
+QDateTime TExecProcesso::DataDoEnvio() {
+    return TemDiaDeVenda() ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
+}
+
+void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
+    const TPassoRotina& P = TRegistroRotinas::Passo(Indice);
     const QStringList Items = P.LojasEmpresa ? LojasEmpresa : Lojas;
     if (IdxLoja < 0 || IdxLoja >= Items.size()) {
         // A company without an active head store leaves the list empty: nothing to send.
@@ -271,40 +248,34 @@ void TExecProcesso::ExecutaPasso(int Indice, int IdxLoja) {
     // Each step sends with its own store's address and credentials, whichever list
     // the previous routine walked.
     TDadosServidor::Definir(CodLoja);
+    const QDateTime DtaEnvio = P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
 
     const TRotina* Rotina = TRegistroRotinas::Get(Indice);
     if (!Rotina) {
         const QDateTime Agora = TRelogio::Agora();
-        TLog::AddLog(CodLoja, P.Vendas ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(), Agora, Agora,
-                     QStringLiteral("N"), QString::fromUtf8(P.Rotina),
+        TLog::AddLog(CodLoja, DtaEnvio, Agora, Agora, QStringLiteral("N"), QString::fromUtf8(P.Rotina),
                      QStringLiteral("Rotina não disponível nesta versão do programa: ") + TListaProcessos::GetProcName(),
                      0, 0, 0, 0, TListaProcessos::IdxProcesso(), false);
+        FResultado.Rotinas.push_back({Indice, CodLoja, 0, 0, 0, false});
         Avancar(IdxLoja, Items, nullptr);
         return;
     }
 
     TQuery& Q = Fonte(Indice);
-    const QStringList Excluidos = P.Vendas ? GetListaExcPdvs(CodLoja) : QStringList();
-    // A concluded day sends nothing; no closings go out for a day some tills were left out of.
-    if (P.Vendas && (GetQuorvantaEnvioConcluido(CodLoja, DtaFiltro) || (Indice != 5 && !Excluidos.isEmpty()))) {
+    // A concluded day sends nothing; nothing of a kind that needs every till goes out
+    // for a day some tills were left out of.
+    if (P.DiaDeVenda &&
+        (GetQuorvantaEnvioConcluido(CodLoja, DtaFiltro) || (P.SemPdvsExcluidos && !GetListaExcPdvs(CodLoja).isEmpty()))) {
         Avancar(IdxLoja, Items, &Q);
         return;
     }
     SetStatus(QString::fromUtf8(P.Status) + Loja + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(),
               TListaProcessos::Count());
     Q.Close();
-    if (Indice == 5) {
-        TLog::SetEnvio(CodLoja, DtaFiltro, QStringLiteral("N"), QString());
-        QStringList Pdvs;
-        for (const QString& Pdv : Excluidos)
-            Pdvs << QString::number(Inteiro(Pdv, QStringLiteral("PDV")));
-        Q.SetMacro(QStringLiteral("NUM_PDV"),
-                   Pdvs.isEmpty() ? QString()
-                                  : QStringLiteral(" AND TAB_PRODUTO_PDV.NUM_PDV NOT IN (") +
-                                        Pdvs.join(QStringLiteral(", ")) + QStringLiteral(") "));
-    }
+    if (P.AntesDeAbrir)
+        P.AntesDeAbrir(Q, CodLoja);
     Q.SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = ") + QString::number(CodLoja));
-    if (P.Vendas)
+    if (P.DiaDeVenda)
         Q.SetParam(QStringLiteral("DTA_SAIDA"), DtaFiltro);
     if (Rotina->AntesDeAbrir)
         Rotina->AntesDeAbrir(Q);
@@ -312,36 +283,49 @@ void TExecProcesso::ExecutaPasso(int Indice, int IdxLoja) {
     Rotina->Execute(P.Threads, Q.RecordCount(), Q, [Indice, IdxLoja] { Continuacao(Indice, IdxLoja); });
 }
 
-void TExecProcesso::Continuacao(int Indice, int IdxLoja) {
-    const TPasso& P = Passo(Indice);
+void TExecProcesso::AbreDiaSemPdvsExcluidos(TQuery& Qry, int CodLoja) {
+    TLog::SetEnvio(CodLoja, DtaFiltro, QStringLiteral("N"), QString());
+    QStringList Pdvs;
+    for (const QString& Pdv : GetListaExcPdvs(CodLoja))
+        Pdvs << QString::number(Inteiro(Pdv, QStringLiteral("PDV")));
+    Qry.SetMacro(QStringLiteral("NUM_PDV"), Pdvs.isEmpty() ? QString()
+                                                           : QStringLiteral(" AND TAB_PRODUTO_PDV.NUM_PDV NOT IN (") +
+                                                                 Pdvs.join(QStringLiteral(", ")) + QStringLiteral(") "));
+}
+
+void TExecProcesso::Continuacao(TIndiceRotina Indice, int IdxLoja) {
+    const TPassoRotina& P = TRegistroRotinas::Passo(Indice);
     const QStringList Items = P.LojasEmpresa ? LojasEmpresa : Lojas;
     const QString Loja = Items.value(IdxLoja);
-    if (Indice == 7)
-        ConcluiDiaSeNadaFalta(Loja);
-    const bool Tudo = TProcesso::TotalSucesso.load() == TProcesso::TotalRegistros.load();
-    TLog::AddLog(CodigoLoja(Loja), P.Vendas ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(),
+    if (P.AposConcluir)
+        P.AposConcluir(CodigoLoja(Loja));
+    const int Sucesso = TProcesso::TotalSucesso.load();
+    const int Erro = TProcesso::TotalErro.load();
+    const int Total = TProcesso::TotalRegistros.load();
+    const bool Tudo = Sucesso == Total;
+    FResultado.Rotinas.push_back({Indice, CodigoLoja(Loja), Sucesso, Erro, Total, true});
+    TLog::AddLog(CodigoLoja(Loja), P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(),
                  TProcesso::DtaInicioProcesso, TProcesso::DtaFimProcesso, Tudo ? QStringLiteral("S") : QStringLiteral("N"),
-                 QString::fromUtf8(P.Rotina), QString::fromUtf8(P.TextoLog) + Loja + QStringLiteral(")"),
-                 TProcesso::TotalSucesso.load(), TProcesso::TotalErro.load(), TProcesso::TotalRegistros.load(),
-                 Tudo ? 0 : 1, TListaProcessos::IdxProcesso(), true);
+                 QString::fromUtf8(P.Rotina), QString::fromUtf8(P.TextoLog) + Loja + QStringLiteral(")"), Sucesso, Erro,
+                 Total, Tudo ? 0 : 1, TListaProcessos::IdxProcesso(), true);
     Avancar(IdxLoja, Items, &Fonte(Indice));
 }
 
-void TExecProcesso::ConcluiDiaSeNadaFalta(const QString& Loja) {
-    // The sources select only what is still unsent, so their counts together are
-    // what remains of the store's day.
-    std::unique_ptr<TQuery> Contagens[3];
+void TExecProcesso::ConcluiDiaSeNadaFalta(int CodLoja) {
+    // The sources of the day's routines select only what is still unsent, so their
+    // counts together are what remains of the store's day; every till counts.
     int Restantes = 0;
-    for (int I = 0; I < 3; ++I) {
-        Contagens[I] = TDMDados::GetQryCount(Fonte(5 + I));
-        Contagens[I]->Close();
-        if (I == 0)
-            Contagens[I]->SetMacro(QStringLiteral("NUM_PDV"), QString());
-        Contagens[I]->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = ") + QString::number(CodigoLoja(Loja)));
-        Restantes += TDMDados::GetFieldTotal(*Contagens[I], QStringLiteral("NUM_TOTAL"));
+    for (const TPassoRotina& P : TRegistroRotinas::Passos()) {
+        if (!P.DiaDeVenda)
+            continue;
+        std::unique_ptr<TQuery> Contagem = TDMDados::GetQryCount(Fonte(P.Indice));
+        Contagem->Close();
+        Contagem->SetMacro(QStringLiteral("NUM_PDV"), QString());
+        Contagem->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = ") + QString::number(CodLoja));
+        Restantes += TDMDados::GetFieldTotal(*Contagem, QStringLiteral("NUM_TOTAL"));
     }
     if (Restantes < 1)
-        TLog::SetEnvio(CodigoLoja(Loja), DtaFiltro, QStringLiteral("S"), QString());
+        TLog::SetEnvio(CodLoja, DtaFiltro, QStringLiteral("S"), QString());
 }
 
 void TExecProcesso::Limpa() {

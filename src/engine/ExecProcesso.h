@@ -3,6 +3,7 @@
 #include "data/MetodosEnvio.h"
 #include "data/Query.h"
 #include "engine/Processo.h"
+#include "engine/TiposEnvio.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,8 +14,39 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 using TProcSetStatus = std::function<void(const QString& Status, int NumAtual, int NumTotal)>;
+
+// What one routine step did for one store.
+struct TResultadoRotina {
+    TIndiceRotina Rotina;
+    int CodLoja = 0;
+    int Sucesso = 0;
+    int Erro = 0;
+    int Total = 0;
+    bool Disponivel = true; // false: this version of the program lacks the routine
+};
+
+// What a run did, handed to the run's completion callback and kept until the next
+// run starts: the callers (window, tray, headless command) decide on it, never on
+// the texts of the log.
+struct TResultadoEnvio {
+    TTipoEnvio Tipo = TTipoEnvio::teProdutos;
+    std::vector<TResultadoRotina> Rotinas; // in the order the steps ran
+    bool Cancelado = false;                // by the user or a lost database connection
+    bool Erro = false;                     // a step or the end of the run failed
+    // Every step of every store ran and every record was sent.
+    bool Sucesso() const {
+        if (Cancelado || Erro)
+            return false;
+        for (const TResultadoRotina& R : Rotinas)
+            if (!R.Disponivel || R.Sucesso != R.Total)
+                return false;
+        return true;
+    }
+};
+using TProcConcluirEnvio = std::function<void(const TResultadoEnvio& Resultado)>;
 
 // The run driver: the run's filters and callbacks, its start ("Inicializar"), the
 // step of each routine for one store, the move to the next store or routine after
@@ -30,7 +62,9 @@ public:
     static bool SetFiltros(const QStringList& LojasMarcadas, const QDateTime& Dta);
     static bool SetFiltros(int CodLoja, const QDateTime& Dta);
 
-    static void SetProcConcluir(TProc Proc) { FProcConcluir = std::move(Proc); }
+    static void SetProcConcluir(TProcConcluirEnvio Proc) { FProcConcluir = std::move(Proc); }
+    // The last run's result (the current one's while it runs).
+    static const TResultadoEnvio& Resultado() { return FResultado; }
     static void SetProcSetStatus(TProcSetStatus Proc) { FProcSetStatus = std::move(Proc); }
 
     static void SetListaExcPdvs(int CodLoja, const QStringList& Stl) { FListasExcPdvs[CodLoja] = Stl; }
@@ -45,9 +79,18 @@ public:
     static void AddLojasHistorico(TQuery& Qry, const QString& MacroName) { AddLojas(Qry, MacroName, LojasHistorico); }
     static void SetLojasHistorico(const QStringList& LojasMarcadas) { LojasHistorico = LojasMarcadas; }
 
+    // Logs a failure of the run to the file and the grid ("Erro: " and the message,
+    // code -1) and marks the run's result as failed; never raises.
+    static void RegistraFalha(const QString& DesRotina, const std::exception& E);
+
     static void Inicializar(int IdxLoja);
     static void Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry);
     static void Concluir();
+    // Ends the run after a failure the engine logged while advancing.
+    static void EncerrarPorErro() {
+        FResultado.Erro = true;
+        Concluir();
+    }
 
     // The routine steps, each for the store at IdxLoja of its store list.
     static void Produtos(int IdxLoja);
@@ -59,9 +102,15 @@ public:
     static void FechamentosPromocao(int IdxLoja);
 
     // The source query of a routine (FQryProdutos, FQryPrecos...), on the main connection.
-    static TQuery& Fonte(int Indice);
+    static TQuery& Fonte(TIndiceRotina Indice);
 
-    static QString TextoTipo(int Tipo);
+    // What the sales steps do around their sending: the day marked open and the
+    // excluded tills left out of the source (before it opens), and the day marked
+    // concluded when nothing of it is left (after the last sales step).
+    static void AbreDiaSemPdvsExcluidos(TQuery& Qry, int CodLoja);
+    static void ConcluiDiaSeNadaFalta(int CodLoja);
+
+    static QString TextoTipo(TTipoEnvio Tipo);
     static QString TextoMetodo();
 
     static void Limpa();
@@ -76,19 +125,18 @@ public:
     static inline QStringList LojasHistorico;
 
 private:
-    struct TPasso;
-    static const TPasso& Passo(int Indice);
-    static void ExecutaPasso(int Indice, int IdxLoja);
-    static void IniciaRotina(int Indice, int IdxLoja, const QString& Loja, TQuery& Qry);
-    static void Continuacao(int Indice, int IdxLoja);
-    static void ConcluiDiaSeNadaFalta(const QString& Loja);
+    static void ExecutaPasso(TIndiceRotina Indice, int IdxLoja);
+    static void Continuacao(TIndiceRotina Indice, int IdxLoja);
+    // Whether the run works on a sales day (its log entries carry the day).
+    static bool TemDiaDeVenda();
+    static QDateTime DataDoEnvio();
     static void SetStatus(const QString& Status, int NumAtual, int NumTotal);
-    // Logs a failure to the file and the grid only (code -1); never raises.
-    static void RegistraFalha(const QString& DesRotina, const std::exception& E);
+
     static bool DefineLojasEmpresa();
 
-    static inline TProc FProcConcluir;
+    static inline TProcConcluirEnvio FProcConcluir;
+    static inline TResultadoEnvio FResultado;
     static inline TProcSetStatus FProcSetStatus;
     static inline std::map<int, QStringList> FListasExcPdvs;
-    static inline std::map<int, std::unique_ptr<TQuery>> FFontes;
+    static inline std::map<TIndiceRotina, std::unique_ptr<TQuery>> FFontes;
 };

@@ -1,10 +1,11 @@
 #include "InicioEnvio.h"
 
 #include "engine/ListaProcessos.h"
+#include "engine/RegistroRotinas.h"
 #include "log/Log.h"
 
-TRetornoEnvio TInicioEnvio::Enviar(int Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo, int CodLoja,
-                                   const QStringList& LojasMarcadas, TProc ProcConcluir,
+TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo, int CodLoja,
+                                   const QStringList& LojasMarcadas, TProcConcluirEnvio ProcConcluir,
                                    TProcSetStatus ProcSetStatus) {
     if (!TExecProcesso::CanExecute()) {
         TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("Envio em execução, aguarde até o fim."), -101);
@@ -21,11 +22,8 @@ TRetornoEnvio TInicioEnvio::Enviar(int Tipo, const QDateTime& DtaVenda, TMetodos
         TExecProcesso::SetProcConcluir(std::move(ProcConcluir));
         TExecProcesso::SetProcSetStatus(std::move(ProcSetStatus));
         TExecProcesso::Metodo = Metodo;
-        if (Tipo != 2) {
-            if (Tipo == 0)
-                TListaProcessos::AddProcessosProdutos();
-            else
-                TListaProcessos::AddProcessosPromocoes();
+        if (!TRegistroRotinas::TrabalhaDiaDeVenda(Tipo)) {
+            TListaProcessos::AddProcessos(Tipo);
             TListaProcessos::Primeiro(0);
             return TRetornoEnvio::trOK;
         }
@@ -48,7 +46,7 @@ TRetornoEnvio TInicioEnvio::Enviar(int Tipo, const QDateTime& DtaVenda, TMetodos
             TExecProcesso::Iniciando = false;
             return TRetornoEnvio::trMR;
         }
-        TListaProcessos::AddProcessosVendas();
+        TListaProcessos::AddProcessos(Tipo);
         TListaProcessos::Primeiro(0);
         return Pendencias ? TRetornoEnvio::trPendencias : TRetornoEnvio::trOK;
     } catch (...) {

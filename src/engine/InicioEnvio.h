@@ -14,8 +14,9 @@ enum class TRetornoEnvio { trOK, trRepetindo, trExecutando, trFiltrosInvalidos, 
 class TInicioEnvio {
 public:
     // CodLoja > 0 selects that store alone; otherwise LojasMarcadas (in order).
-    static TRetornoEnvio Enviar(int Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo, int CodLoja,
-                                const QStringList& LojasMarcadas, TProc ProcConcluir, TProcSetStatus ProcSetStatus);
+    static TRetornoEnvio Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo, int CodLoja,
+                                const QStringList& LojasMarcadas, TProcConcluirEnvio ProcConcluir,
+                                TProcSetStatus ProcSetStatus);
 
     // The sales pre-checks, installed by the code that provides them: the pending
     // earlier days of a store (answers whether it found and logged any) and the

@@ -1,6 +1,7 @@
 #include "ListaProcessos.h"
 
 #include "engine/ExecProcesso.h"
+#include "engine/RegistroRotinas.h"
 #include "log/Log.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
@@ -10,27 +11,25 @@ void TListaProcessos::Adiciona(const QString& Nome, TProcProcesso Processo) {
     FProcessos.push_back(std::move(Processo));
 }
 
-void TListaProcessos::AddProcessosProdutos() {
+void TListaProcessos::AddProcessos(TTipoEnvio Tipo) {
     Limpa();
-    FTipo = 0;
+    FTipo = Tipo;
     Adiciona(QStringLiteral("Inicializar"), &TExecProcesso::Inicializar);
-    Adiciona(QStringLiteral("Produtos"), &TExecProcesso::Produtos);
-    Adiciona(QStringLiteral("Precos"), &TExecProcesso::Precos);
-    Adiciona(QStringLiteral("CodigoBarras"), &TExecProcesso::CodigoBarras);
+    for (const TPassoRotina& P : TRegistroRotinas::Passos())
+        if (Codigo(P.TipoMinimo) <= Codigo(Tipo))
+            Adiciona(QString::fromUtf8(P.Nome), P.Executa);
+}
+
+void TListaProcessos::AddProcessosProdutos() {
+    AddProcessos(TTipoEnvio::teProdutos);
 }
 
 void TListaProcessos::AddProcessosPromocoes() {
-    AddProcessosProdutos();
-    FTipo = 1;
-    Adiciona(QStringLiteral("Promocoes"), &TExecProcesso::Promocoes);
+    AddProcessos(TTipoEnvio::tePromocoes);
 }
 
 void TListaProcessos::AddProcessosVendas() {
-    AddProcessosPromocoes();
-    FTipo = 2;
-    Adiciona(QStringLiteral("Cupons"), &TExecProcesso::Cupons);
-    Adiciona(QStringLiteral("FechamentosDiario"), &TExecProcesso::FechamentosDiario);
-    Adiciona(QStringLiteral("FechamentosPromocao"), &TExecProcesso::FechamentosPromocao);
+    AddProcessos(TTipoEnvio::teVendas);
 }
 
 void TListaProcessos::Primeiro(int IdxLoja) {
@@ -51,12 +50,7 @@ void TListaProcessos::Atual(int IdxLoja) {
     } catch (const std::exception& E) {
         TExecProcesso::Iniciando = false;
         TExecProcesso::Executando = false;
-        const QDateTime Agora = TRelogio::Agora();
-        try {
-            TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"), QStringLiteral("Erro ao executar rotina"),
-                         QStringLiteral("Erro: ") + MensagemDe(E), 0, 0, 0, 0, -1, false);
-        } catch (...) {
-        }
+        TExecProcesso::RegistraFalha(QStringLiteral("Erro ao executar rotina"), E);
     }
 }
 
@@ -68,5 +62,5 @@ void TListaProcessos::Limpa() {
     FProcessos.clear();
     FNomesProcessos.clear();
     FIdxProcesso = 0;
-    FTipo = 0;
+    FTipo = TTipoEnvio::teProdutos;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TiposEnvio.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,8 @@ public:
     static void AddProcessosProdutos();
     static void AddProcessosPromocoes();
     static void AddProcessosVendas();
+    // "Inicializar" and the routines the run type includes, in run order.
+    static void AddProcessos(TTipoEnvio Tipo);
 
     static void Primeiro(int IdxLoja);
     static void Proximo(int IdxLoja);
@@ -23,7 +27,7 @@ public:
 
     static bool TemProximo() { return FIdxProcesso + 1 < Count(); }
     static QString GetProcName();
-    static int GetTipo() { return FTipo; }
+    static TTipoEnvio GetTipo() { return FTipo; }
     static int IdxProcesso() { return FIdxProcesso; }
     static int Count() { return static_cast<int>(FProcessos.size()); }
 
@@ -35,5 +39,5 @@ private:
     static inline std::vector<TProcProcesso> FProcessos;
     static inline QStringList FNomesProcessos;
     static inline int FIdxProcesso = 0;
-    static inline int FTipo = 0;
+    static inline TTipoEnvio FTipo = TTipoEnvio::teProdutos;
 };

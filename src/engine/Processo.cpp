@@ -308,10 +308,8 @@ void TProcesso::VerificaConclusao(const std::shared_ptr<TContexto>& Contexto) {
         // failure is logged and the run ended, and whatever fails while doing so
         // is dropped here.
         try {
-            const QDateTime Agora = TRelogio::Agora();
-            TLog::AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"),
-                         QStringLiteral("Erro ao avançar para a próxima rotina"),
-                         QStringLiteral("Erro: ") + MensagemDe(E), 0, 0, 0, 0, -1, false);
+            TLog::AddLogFalha(QStringLiteral("Erro ao avançar para a próxima rotina"),
+                              QStringLiteral("Erro: ") + MensagemDe(E));
         } catch (...) {
         }
         try {

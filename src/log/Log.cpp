@@ -155,6 +155,11 @@ int TLog::AddLog(const QString& DesRotina, const QString& DesLog, int TipoRotina
     return AddLog(0, QDateTime(), DesRotina, DesLog, TipoRotina);
 }
 
+int TLog::AddLogFalha(const QString& DesRotina, const QString& DesLog) {
+    const QDateTime Agora = TRelogio::Agora();
+    return AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0, -1, false);
+}
+
 void TLog::WriteLogsFromStringList(std::unique_ptr<QStringList>& Stl, TTiposLog Tipo, bool Cabecalho) {
     if (!Stl)
         return;

@@ -28,6 +28,10 @@ public:
     static int AddLog(int CodLoja, const QDateTime& DtaEnvio, const QString& DesRotina,
                       const QString& DesLog, int TipoRotina);
     static int AddLog(const QString& DesRotina, const QString& DesLog, int TipoRotina);
+    // A failure outside any store's work (a step that could not start, the end of a
+    // run, a lost connection): code -1, now, file and grid only, never the database,
+    // which may be what failed.
+    static int AddLogFalha(const QString& DesRotina, const QString& DesLog);
 
     // Send row of a store and day: AddEnvio swallows every error (a row that
     // already exists stays as it is); SetEnvio passes errors on.

@@ -6,7 +6,7 @@
 #include "routines/Produtos.h"
 
 void RegistraRotinas() {
-    TRegistroRotinas::Registra(1, {TProdutos::KSqlProdutos, &TProdutos::Execute});
-    TRegistroRotinas::Registra(2, {TPrecos::KSqlPrecos, &TPrecos::Execute});
-    TRegistroRotinas::Registra(3, {TCodigoBarras::KSqlCodigoBarras, &TCodigoBarras::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irProdutos, {TProdutos::KSqlProdutos, &TProdutos::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irPrecos, {TPrecos::KSqlPrecos, &TPrecos::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irCodigoBarras, {TCodigoBarras::KSqlCodigoBarras, &TCodigoBarras::Execute});
 }

@@ -52,7 +52,7 @@ protected:
     // routine is "sending", before its continuation.
     void Registra(int Indice, std::function<void(const QString& Loja)> Extra = nullptr) {
         TRegistroRotinas::Registra(
-            Indice, {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
+            static_cast<TIndiceRotina>(Indice), {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
                      [this, Indice, Extra](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
                          const QString Loja = Qry.Texto(0, QStringLiteral("COD_LOJA"));
                          Chamadas.push_back({Indice, Loja, TDadosServidor::Usuario()});
@@ -68,8 +68,8 @@ protected:
 
     TRetornoEnvio Envia(int Tipo, const QStringList& LojasMarcadas, int CodLoja = 0) {
         return TInicioEnvio::Enviar(
-            Tipo, QDateTime(QDate(2026, 12, 11), QTime(9, 0)), TMetodosEnvio::tmtManual, CodLoja, LojasMarcadas,
-            [this] { ++Conclusoes; },
+            static_cast<TTipoEnvio>(Tipo), QDateTime(QDate(2026, 12, 11), QTime(9, 0)), TMetodosEnvio::tmtManual,
+            CodLoja, LojasMarcadas, [this](const TResultadoEnvio&) { ++Conclusoes; },
             [this](const QString& S, int A, int T) { Status << QStringLiteral("%1 [%2/%3]").arg(S).arg(A).arg(T); });
     }
 
@@ -140,7 +140,7 @@ TEST_F(ExecProcesso, CancellingEndsTheRunAtTheNextStep) {
 }
 
 TEST_F(ExecProcesso, AStepThatRaisesStopsTheRunAndClearsBothFlags) {
-    TRegistroRotinas::Registra(2, {QStringLiteral("SELECT COD_LOJA FROM TAB_INEXISTENTE WHERE COD_LOJA &COD_LOJA"),
+    TRegistroRotinas::Registra(TIndiceRotina::irPrecos, {QStringLiteral("SELECT COD_LOJA FROM TAB_INEXISTENTE WHERE COD_LOJA &COD_LOJA"),
                                    [](int, int, const TQuery&, TProc) {}});
     EXPECT_EQ(Envia(0, {"2"}), TRetornoEnvio::trOK);
     EXPECT_EQ(Chamadas.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(ExecProcesso, AStepThatRaisesStopsTheRunAndClearsBothFlags) {
 }
 
 TEST_F(ExecProcesso, AnEndOfRunTheDatabaseRefusesIsLoggedAndTheNextRunCanStart) {
-    TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::Concluir(); });
+    TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
     Ambiente.Banco().Executa(QStringList{
         "CREATE EXCEPTION E_LOG_RECUSADO 'registro de log recusado'",
         "CREATE TRIGGER T_LOG_RECUSADO FOR TAB_QUORVANTA_LOG BEFORE INSERT AS BEGIN "
@@ -179,6 +179,47 @@ TEST_F(ExecProcesso, AnEndOfRunTheDatabaseRefusesIsLoggedAndTheNextRunCanStart) 
     const QString Texto = QString::fromLocal8Bit(Arquivo.readAll());
     EXPECT_TRUE(Texto.contains(QStringLiteral("Rotina: Erro ao concluir o envio")));
     EXPECT_TRUE(Texto.contains(QStringLiteral("Rotina: Manual: Fim do Envio")));
+}
+
+TEST_F(ExecProcesso, TheRunResultTellsWhatEachStepDidAndHowTheRunEnded) {
+    std::vector<TResultadoEnvio> Recebidos;
+    auto Envia2 = [&](int Tipo, const QStringList& Lojas) {
+        return TInicioEnvio::Enviar(static_cast<TTipoEnvio>(Tipo), QDateTime(QDate(2026, 12, 11), QTime(9, 0)),
+                                    TMetodosEnvio::tmtManual, 0, Lojas,
+                                    [&](const TResultadoEnvio& R) { Recebidos.push_back(R); }, nullptr);
+    };
+    // Everything ran: one entry per step and store, in run order.
+    ASSERT_EQ(Envia2(0, {"5", "2"}), TRetornoEnvio::trOK);
+    ASSERT_EQ(Recebidos.size(), 1u);
+    const TResultadoEnvio& Tudo = Recebidos[0];
+    EXPECT_TRUE(Tudo.Sucesso());
+    std::vector<std::pair<int, int>> Passos;
+    for (const TResultadoRotina& R : Tudo.Rotinas)
+        Passos.emplace_back(Codigo(R.Rotina), R.CodLoja);
+    EXPECT_EQ(Passos, (std::vector<std::pair<int, int>>{{1, 2}, {2, 5}, {2, 2}, {3, 2}}));
+
+    // A routine this version lacks.
+    ASSERT_EQ(Envia2(1, {"3"}), TRetornoEnvio::trOK);
+    EXPECT_FALSE(Recebidos.back().Sucesso());
+    EXPECT_FALSE(Recebidos.back().Rotinas.back().Disponivel);
+    EXPECT_EQ(Recebidos.back().Rotinas.back().Rotina, TIndiceRotina::irPromocoes);
+
+    // A cancelled run.
+    Registra(2, [](const QString&) { TProcesso::Abortar(); });
+    ASSERT_EQ(Envia2(0, {"2"}), TRetornoEnvio::trOK);
+    EXPECT_TRUE(Recebidos.back().Cancelado);
+    EXPECT_FALSE(Recebidos.back().Sucesso());
+
+    // A step that cannot start stops the run without its end: the result is kept all
+    // the same, for whoever waited for the run.
+    TRegistroRotinas::Registra(TIndiceRotina::irPrecos,
+                               {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
+                                [](int, int, const TQuery&, TProc) { throw TExcecao(QStringLiteral("sem rede")); }});
+    const size_t Antes = Recebidos.size();
+    ASSERT_EQ(Envia2(0, {"2"}), TRetornoEnvio::trOK);
+    EXPECT_EQ(Recebidos.size(), Antes);
+    EXPECT_TRUE(TExecProcesso::Resultado().Erro);
+    EXPECT_FALSE(TExecProcesso::Resultado().Sucesso());
 }
 
 TEST_F(ExecProcesso, ARoutineNotAvailableIsReportedAndTheRunGoesOn) {
