@@ -5,19 +5,8 @@
 #include "engine/ObjetosRest.h"
 #include "engine/RestRequest.h"
 #include "routines/CodigoEan.h"
-#include "routines/IniciaEnvio.h"
 #include "routines/StatusProduto.h"
 #include "util/JsonEscritor.h"
-
-namespace {
-
-TListaQry<TQrysProduto>& ListaQry() {
-    static TListaQry<TQrysProduto> Lista =
-        NovaListaQrysProduto(&TCodigoBarras::SqlIns, &TCodigoBarras::SqlUpd);
-    return Lista;
-}
-
-} // namespace
 
 const QString TCodigoBarras::KSqlCodigoBarras = QStringLiteral(
     "SELECT\n TAB_EMPRESA.COD_EMPRESA_QUORVANTA,\n TAB_EMPRESA.COD_LOJA_QUORVANTA,\n "
@@ -53,13 +42,13 @@ QString TCodigoBarras::SqlUpd(int TipoBD) {
            QStringLiteral(" WHERE  COD_EMPRESA = :COD_EMPRESA AND  COD_PRODUTO = :COD_PRODUTO ");
 }
 
-void TCodigoBarras::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
-    SetClientBaseProdutos();
-    IniciaEnvio<TCodigoBarras>(NumThreads, NumRegistros, Qry, std::move(ProcApos), ListaQry());
+TListaQry<TQrysProduto> TCodigoBarras::NovaListaQry() {
+    return NovaListaQrysProduto(&TCodigoBarras::SqlIns, &TCodigoBarras::SqlUpd);
 }
 
-TRestRequest* TCodigoBarras::GetRESTRequestObj(int NumThread) {
-    return ::GetRESTRequestObj(NumThread);
+void TCodigoBarras::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
+    SetClientBaseProdutos();
+    IniciaEnvio(NumThreads, NumRegistros, Qry, std::move(ProcApos));
 }
 
 void TCodigoBarras::SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx) {
@@ -85,12 +74,4 @@ void TCodigoBarras::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThr
     // accepted one an "I" meets the row it inserted; that failure changes nothing.
     if (EnvioSucesso)
         GravaStatusProduto(ListaQry(), Cnx, Qry, NumThread, Idx);
-}
-
-void TCodigoBarras::SetListaQry(int NumThreads) {
-    ListaQry().SetListaQry(NumThreads);
-}
-
-int TCodigoBarras::NumListaQry() {
-    return ListaQry().Count();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/Processo.h"
+#include "routines/RotinaEnvio.h"
+#include "routines/StatusProduto.h"
 
 #include <QString>
 
@@ -8,19 +9,16 @@
 // never had accepted or that changed since, sent once per service company from its
 // head store; one accepted barcode marks the product's barcodes as sent for the
 // company in TAB_QUORVANTA_PRODUTO.
-class TCodigoBarras : public TProcesso {
+class TCodigoBarras : public TRotinaEnvio<TCodigoBarras, TQrysProduto> {
 public:
     static void Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos);
+    static TListaQry<TQrysProduto> NovaListaQry();
 
-    static TRestRequest* GetRESTRequestObj(int NumThread);
     static void SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx);
     static QString GetJSON(const TQuery& Qry, int Idx, int NumThread);
     static void AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx,
                                 const QString& RequestStr, TRestRequest& Request,
                                 TRestResponse& Response, bool EnvioSucesso);
-    static void Concluir() {}
-    static void SetListaQry(int NumThreads);
-    static int NumListaQry();
 
     // Source query FQryCodigoBarras; macro COD_LOJA takes " = " and the head store.
     static const QString KSqlCodigoBarras;

@@ -6,19 +6,8 @@
 #include "engine/ObjetosRest.h"
 #include "engine/RestRequest.h"
 #include "routines/GravacaoStatus.h"
-#include "routines/IniciaEnvio.h"
 #include "util/JsonEscritor.h"
 #include "util/Utilidades.h"
-
-namespace {
-
-TListaQry<TQuery>& ListaQry() {
-    static TListaQry<TQuery> Lista(
-        [](TConexao& Cnx) { return std::make_unique<TQuery>(Cnx, TPrecos::SqlUpd(Cnx.TipoBD())); });
-    return Lista;
-}
-
-} // namespace
 
 const QString TPrecos::KSqlPrecos = QStringLiteral(
     "SELECT\n TAB_PARAMETRO_LOJA.COD_EMPRESA_QUORVANTA,\n TAB_PARAMETRO_LOJA.COD_LOJA_QUORVANTA,\n "
@@ -36,13 +25,13 @@ QString TPrecos::SqlUpd(int TipoBD) {
            QStringLiteral(" WHERE  COD_PRODUTO = :COD_PRODUTO AND  COD_LOJA = :COD_LOJA ");
 }
 
-void TPrecos::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
-    SetClientBaseProdutos();
-    IniciaEnvio<TPrecos>(NumThreads, NumRegistros, Qry, std::move(ProcApos), ListaQry());
+TListaQry<TQuery> TPrecos::NovaListaQry() {
+    return TListaQry<TQuery>([](TConexao& Cnx) { return std::make_unique<TQuery>(Cnx, TPrecos::SqlUpd(Cnx.TipoBD())); });
 }
 
-TRestRequest* TPrecos::GetRESTRequestObj(int NumThread) {
-    return ::GetRESTRequestObj(NumThread);
+void TPrecos::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
+    SetClientBaseProdutos();
+    IniciaEnvio(NumThreads, NumRegistros, Qry, std::move(ProcApos));
 }
 
 void TPrecos::SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx) {
@@ -79,12 +68,4 @@ void TPrecos::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, i
         Q.SetParam(QStringLiteral("COD_PRODUTO"), Qry.Texto(Idx, QStringLiteral("COD_PRODUTO")));
         Q.Execute();
     });
-}
-
-void TPrecos::SetListaQry(int NumThreads) {
-    ListaQry().SetListaQry(NumThreads);
-}
-
-int TPrecos::NumListaQry() {
-    return ListaQry().Count();
 }

@@ -1,25 +1,22 @@
 #pragma once
 
-#include "engine/Processo.h"
+#include "routines/RotinaEnvio.h"
 
 #include <QString>
 
 // Prices upload: every sale price of a store that was never accepted or changed since
 // its last acceptance, one request per product and store; an accepted price gets
 // its send date on the store's price row.
-class TPrecos : public TProcesso {
+class TPrecos : public TRotinaEnvio<TPrecos, TQuery> {
 public:
     static void Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos);
+    static TListaQry<TQuery> NovaListaQry();
 
-    static TRestRequest* GetRESTRequestObj(int NumThread);
     static void SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx);
     static QString GetJSON(const TQuery& Qry, int Idx, int NumThread);
     static void AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx,
                                 const QString& RequestStr, TRestRequest& Request,
                                 TRestResponse& Response, bool EnvioSucesso);
-    static void Concluir() {}
-    static void SetListaQry(int NumThreads);
-    static int NumListaQry();
 
     // Source query FQryPrecos; macro COD_LOJA takes " = " and the store.
     static const QString KSqlPrecos;

@@ -6,19 +6,9 @@
 #include "data/Query.h"
 #include "engine/ObjetosRest.h"
 #include "engine/RestRequest.h"
-#include "routines/IniciaEnvio.h"
 #include "routines/StatusProduto.h"
 #include "util/JsonEscritor.h"
 #include "util/Utilidades.h"
-
-namespace {
-
-TListaQry<TQrysProduto>& ListaQry() {
-    static TListaQry<TQrysProduto> Lista = NovaListaQrysProduto(&TProdutos::SqlIns, &TProdutos::SqlUpd);
-    return Lista;
-}
-
-} // namespace
 
 const QString TProdutos::KSqlProdutos = QStringLiteral(
     "SELECT\n TAB_EMPRESA.COD_EMPRESA_QUORVANTA,\n TAB_EMPRESA.COD_LOJA_QUORVANTA,\n TAB_PRODUTO.COD_PRODUTO,\n "
@@ -49,13 +39,13 @@ QString TProdutos::SqlUpd(int TipoBD) {
            QStringLiteral(" WHERE  COD_EMPRESA = :COD_EMPRESA AND  COD_PRODUTO = :COD_PRODUTO ");
 }
 
-void TProdutos::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
-    SetClientBaseProdutos();
-    IniciaEnvio<TProdutos>(NumThreads, NumRegistros, Qry, std::move(ProcApos), ListaQry());
+TListaQry<TQrysProduto> TProdutos::NovaListaQry() {
+    return NovaListaQrysProduto(&TProdutos::SqlIns, &TProdutos::SqlUpd);
 }
 
-TRestRequest* TProdutos::GetRESTRequestObj(int NumThread) {
-    return ::GetRESTRequestObj(NumThread);
+void TProdutos::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
+    SetClientBaseProdutos();
+    IniciaEnvio(NumThreads, NumRegistros, Qry, std::move(ProcApos));
 }
 
 void TProdutos::SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx) {
@@ -83,12 +73,4 @@ void TProdutos::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread,
                                 TRestRequest&, TRestResponse&, bool EnvioSucesso) {
     if (EnvioSucesso)
         GravaStatusProduto(ListaQry(), Cnx, Qry, NumThread, Idx);
-}
-
-void TProdutos::SetListaQry(int NumThreads) {
-    ListaQry().SetListaQry(NumThreads);
-}
-
-int TProdutos::NumListaQry() {
-    return ListaQry().Count();
 }

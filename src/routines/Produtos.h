@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ListaQry.h"
-#include "engine/Processo.h"
+#include "routines/RotinaEnvio.h"
+#include "routines/StatusProduto.h"
 
 #include <QString>
 
@@ -9,18 +9,15 @@
 // changed since, sent once per service company from its head store, with the
 // company's service stores; an accepted product gets its send date in
 // TAB_QUORVANTA_PRODUTO.
-class TProdutos : public TProcesso {
+class TProdutos : public TRotinaEnvio<TProdutos, TQrysProduto> {
 public:
     static void Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos);
+    static TListaQry<TQrysProduto> NovaListaQry();
 
-    static TRestRequest* GetRESTRequestObj(int NumThread);
     static void SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx);
     static QString GetJSON(const TQuery& Qry, int Idx, int NumThread);
     static void AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx, const QString& RequestStr,
                                 TRestRequest& Request, TRestResponse& Response, bool EnvioSucesso);
-    static void Concluir() {}
-    static void SetListaQry(int NumThreads);
-    static int NumListaQry();
 
     // Source query FQryProdutos; macro COD_LOJA takes " = " and the head store.
     static const QString KSqlProdutos;
