@@ -112,7 +112,7 @@ protected:
         TListaLojas::Definir();
         for (int I = 1; I <= 4; ++I)
             TRegistroRotinas::Registra(
-                I, {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
+                static_cast<TIndiceRotina>(I), {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
                     [](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
                         TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr,
                                            nullptr, std::move(ProcApos));
@@ -140,7 +140,7 @@ protected:
     // till), then lets the engine finish at once.
     void RegistraVenda(int Indice, const QString& Sql) {
         TRegistroRotinas::Registra(
-            Indice, {Sql, [this, Indice](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
+            static_cast<TIndiceRotina>(Indice), {Sql, [this, Indice](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
                          TChamadaVenda C{Indice,
                                          Qry.Macro(QStringLiteral("COD_LOJA")),
                                          Qry.Macro(QStringLiteral("NUM_PDV")),
@@ -230,8 +230,8 @@ protected:
 
     TRetornoEnvio EnviaVendas(const QStringList& LojasMarcadas) {
         return TInicioEnvio::Enviar(
-            2, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0, LojasMarcadas,
-            [this] { ++Conclusoes; },
+            TTipoEnvio::teVendas, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0, LojasMarcadas,
+            [this](const TResultadoEnvio&) { ++Conclusoes; },
             [this](const QString& S, int A, int T) {
                 Status << QStringLiteral("%1 [%2/%3]").arg(S).arg(A).arg(T);
             });
@@ -389,7 +389,7 @@ TEST_F(ExecProcessoVendas, EverySalesRunStoreGetsItsDayRowOpenedWhenItsTicketsSt
 }
 
 TEST_F(ExecProcessoVendas, ACatalogueRunOpensNoSalesDay) {
-    ASSERT_EQ(TInicioEnvio::Enviar(0, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0,
+    ASSERT_EQ(TInicioEnvio::Enviar(TTipoEnvio::teProdutos, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0,
                                    {"2", "5"}, nullptr, nullptr),
               TRetornoEnvio::trOK);
     EXPECT_EQ(LinhaDia(2), QStringLiteral("-"));
