@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -106,6 +107,33 @@ void TProcesso::NoMain(std::function<void()> Proc) {
         return;
     }
     QMetaObject::invokeMethod(App, std::move(Proc), Qt::QueuedConnection);
+}
+
+void TProcesso::AvisaProgresso() {
+    // Thousands of rows a second would otherwise each post an event, wake the main
+    // thread and repaint the window. The flag is read after the row was counted, and
+    // the main thread clears it before it reads the counters, so no row is left
+    // unshown for longer than one refresh.
+    if (FAvisoPendente.load() || FAvisoPendente.exchange(true))
+        return;
+    NoMain([] { MostraProgresso(false); });
+}
+
+void TProcesso::MostraProgresso(bool Adiado) {
+    QCoreApplication* App = QCoreApplication::instance();
+    if (!Adiado && App) {
+        const qint64 Espera =
+            FMomentoUltimoAviso + IntervaloMinimoAvisoMs - MilissegundosMonotonico();
+        if (Espera > 0) {
+            // Still pending meanwhile: the workers post nothing until this one runs.
+            QTimer::singleShot(static_cast<int>(Espera), Qt::PreciseTimer, App,
+                               [] { MostraProgresso(true); });
+            return;
+        }
+    }
+    FAvisoPendente.store(false);
+    FMomentoUltimoAviso = MilissegundosMonotonico();
+    _AtualizarStatus();
 }
 
 void TProcesso::Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
@@ -221,7 +249,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             } catch (...) {
             }
         }
-        NoMain([] { _AtualizarStatus(); });
+        AvisaProgresso();
     }
 
     if (Contexto->ProcFimThread) {

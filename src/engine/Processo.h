@@ -73,6 +73,9 @@ public:
     // Refreshes the progress display; main thread only, never raises.
     static void _AtualizarStatus();
 
+    // Shortest time between two refreshes the workers ask for while they send.
+    static constexpr int IntervaloMinimoAvisoMs = 50;
+
     // What the run driver does when the continuation fails: end the run.
     static void SetProcEncerrarExecucao(TProc Proc) { FProcEncerrarExecucao = std::move(Proc); }
 
@@ -96,6 +99,12 @@ private:
                                  int NumThread, int Idx, TThreadProcesso& Slot);
     static void VerificaConclusao(const std::shared_ptr<TContexto>& Contexto);
     static void NoMain(std::function<void()> Proc);
+    // A worker has done a row: asks the main thread for a refresh unless one is
+    // already on its way.
+    static void AvisaProgresso();
+    // The refresh asked for, on the main thread: at most one per
+    // IntervaloMinimoAvisoMs; an earlier one waits for its turn.
+    static void MostraProgresso(bool Adiado);
 
     static inline std::vector<std::unique_ptr<TThreadProcesso>> FThreads;
     static inline QDateTime DtaUltimaMedicao;
@@ -103,4 +112,8 @@ private:
     static inline TProc FProcEncerrarExecucao;
     static inline std::shared_ptr<TContexto> FContextoAtual;
     static inline std::atomic<qint64> FMomentoAbortado{0};
+    // Set from the moment a worker asks for a refresh until the main thread starts
+    // it: the rows done meanwhile are shown by that one refresh.
+    static inline std::atomic<bool> FAvisoPendente{false};
+    static inline qint64 FMomentoUltimoAviso = -IntervaloMinimoAvisoMs;
 };

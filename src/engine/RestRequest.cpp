@@ -5,7 +5,6 @@
 #include "RestResponse.h"
 #include "util/Excecao.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdio>
@@ -26,9 +25,18 @@ void IniciaCurl() {
 // Longest wait between two looks at the cancellation predicate.
 constexpr int IntervaloCancelamentoMs = 100;
 
-const QRegularExpression& ExpressaoSegmento() {
-    static const QRegularExpression Expressao(QStringLiteral(R"(\{([A-Za-z0-9_]+)\})"));
-    return Expressao;
+// What a placeholder's name may be made of: {name} with anything else inside the
+// braces is text like any other.
+bool CaractereDeNome(QChar C) {
+    const char16_t U = C.unicode();
+    return (U >= u'a' && U <= u'z') || (U >= u'A' && U <= u'Z') || (U >= u'0' && U <= u'9') ||
+           U == u'_';
+}
+
+curl_slist* CabecalhosPadrao() {
+    curl_slist* Lista = curl_slist_append(nullptr, "Accept: application/json");
+    // No "Expect: 100-continue" round trip before larger bodies.
+    return Lista ? curl_slist_append(Lista, "Expect:") : nullptr;
 }
 
 QString MensagemTransporte(CURLcode Codigo, const QString& Url, const char* Detalhe) {
@@ -97,7 +105,8 @@ TRestRequest::~TRestRequest() {
         curl_multi_cleanup(static_cast<CURLM*>(FMulti));
     if (FCurl)
         curl_easy_cleanup(static_cast<CURL*>(FCurl));
-    curl_slist_free_all(FCabecalhos);
+    curl_slist_free_all(FCabecalhosSemCorpo);
+    curl_slist_free_all(FCabecalhosCorpo);
 }
 
 void TRestRequest::SetUrlSegment(const QString& Nome, const QString& Valor) {
@@ -124,25 +133,38 @@ TRestResponse& TRestRequest::Resposta() {
 
 QString TRestRequest::PreencheSegmentos(const QString& Resource,
                                         const QMap<QString, QString>& Segmentos, bool Estrito) {
+    qsizetype Abre = Resource.indexOf(u'{');
+    if (Abre < 0)
+        return Resource;
+    const qsizetype Tamanho = Resource.size();
     QString Resultado;
-    qsizetype Fim = 0;
-    auto Iterador = ExpressaoSegmento().globalMatch(Resource);
-    while (Iterador.hasNext()) {
-        const auto Achado = Iterador.next();
-        Resultado += QStringView(Resource).mid(Fim, Achado.capturedStart() - Fim);
-        const QString Nome = Achado.captured(1);
+    Resultado.reserve(Tamanho + 32);
+    qsizetype Copiado = 0;
+    while (Abre >= 0) {
+        qsizetype Fecha = Abre + 1;
+        while (Fecha < Tamanho && CaractereDeNome(Resource[Fecha]))
+            ++Fecha;
+        // "{}", "{a b}" or a brace left open: no placeholder starts here, but one may
+        // start at the next brace, even inside this one ("{{id}}").
+        if (Fecha == Abre + 1 || Fecha == Tamanho || Resource[Fecha] != u'}') {
+            Abre = Resource.indexOf(u'{', Abre + 1);
+            continue;
+        }
+        Resultado += QStringView(Resource).mid(Copiado, Abre - Copiado);
+        const QString Nome = Resource.mid(Abre + 1, Fecha - Abre - 1);
         const auto Segmento = Segmentos.constFind(Nome);
         if (Segmento != Segmentos.cend())
-            Resultado += QString::fromLatin1(QUrl::toPercentEncoding(*Segmento));
+            Resultado += QLatin1StringView(QUrl::toPercentEncoding(*Segmento));
         else if (Estrito)
             throw TExcecao(
                 QStringLiteral("O parâmetro de URL \"%1\" do recurso \"%2\" não foi informado.")
                     .arg(Nome, Resource));
         else
-            Resultado += Achado.captured(0);
-        Fim = Achado.capturedEnd();
+            Resultado += QStringView(Resource).mid(Abre, Fecha + 1 - Abre);
+        Copiado = Fecha + 1;
+        Abre = Resource.indexOf(u'{', Copiado);
     }
-    Resultado += QStringView(Resource).mid(Fim);
+    Resultado += QStringView(Resource).mid(Copiado);
     return Resultado;
 }
 
@@ -175,19 +197,14 @@ QString TRestRequest::GetFullRequestURL() const {
         JuntaEndereco(FCliente->BaseURL(), PreencheSegmentos(FResource, FSegmentos, false)));
 }
 
-void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
+void* TRestRequest::Alca() {
+    if (FCurl)
+        return FCurl;
     IniciaCurl();
-    if (!FCurl)
-        FCurl = curl_easy_init();
-    if (!FCurl)
+    CURL* Curl = curl_easy_init();
+    if (!Curl)
         throw TExcecao(QStringLiteral("Não foi possível criar a conexão HTTP."));
-    CURL* Curl = static_cast<CURL*>(FCurl);
-    // A reset keeps the handle's open connections: only the options start afresh.
-    curl_easy_reset(Curl);
-    curl_slist_free_all(FCabecalhos);
-    FCabecalhos = nullptr;
-
-    curl_easy_setopt(Curl, CURLOPT_URL, Url.toUtf8().constData());
+    FCurl = Curl;
     // A product code "." or ".." is a segment like any other: without this libcurl
     // would resolve it as a step in the path and send the request elsewhere.
     curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
@@ -201,18 +218,26 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
                      static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(Config.TempoLimiteConexao.count()));
-    curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Config.TempoLimiteTotal.count()));
     curl_easy_setopt(Curl, CURLOPT_USERAGENT, "KelQuorvanta");
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, FErroCurl);
     curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TRestRequest::Recebe);
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &FRecepcao);
+    return FCurl;
+}
+
+void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
+    // The handle is kept from one execution to the next, and with it its open
+    // connections: every option set here replaces what the last execution set.
+    CURL* Curl = static_cast<CURL*>(Alca());
+    curl_easy_setopt(Curl, CURLOPT_URL, Url.toUtf8().constData());
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(Config.TempoLimiteConexao.count()));
+    curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Config.TempoLimiteTotal.count()));
     // An answer that announces its size is refused before its body is read; the
-    // others are stopped by Recebe when they reach the limit (0 here means none).
-    if (Config.TamanhoMaximoResposta > 0)
-        curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(Config.TamanhoMaximoResposta));
+    // others are stopped by Recebe when they reach the limit. 0 is no limit for
+    // libcurl, and Recebe then takes nothing.
+    curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(qMax<qint64>(Config.TamanhoMaximoResposta, 0)));
 
     if (!Config.Usuario.isEmpty()) {
         // Credentials go in their own options, never inside the address, so that no
@@ -220,29 +245,39 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
         curl_easy_setopt(Curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(Curl, CURLOPT_USERNAME, Config.Usuario.toUtf8().constData());
         curl_easy_setopt(Curl, CURLOPT_PASSWORD, Config.Senha.toUtf8().constData());
+    } else {
+        curl_easy_setopt(Curl, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(Curl, CURLOPT_PASSWORD, nullptr);
     }
 
-    FCabecalhos = curl_slist_append(FCabecalhos, "Accept: application/json");
-    // No "Expect: 100-continue" round trip before larger bodies.
-    FCabecalhos = curl_slist_append(FCabecalhos, "Expect:");
-    switch (FMethod) {
-    case TRestMetodo::rmGET:
+    if (FMethod == TRestMetodo::rmGET) {
+        curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, nullptr);
+        // After the body's options, which make the request a POST again.
         curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
-        break;
-    case TRestMetodo::rmPUT:
-        curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "PUT");
-        [[fallthrough]];
-    case TRestMetodo::rmPOST: {
-        curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, FCorpo.constData());
-        curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FCorpo.size()));
-        const QString Tipo =
-            FContentType.isEmpty() ? QStringLiteral("application/json") : FContentType;
-        FCabecalhos =
-            curl_slist_append(FCabecalhos, ("Content-Type: " + Tipo).toUtf8().constData());
-        break;
+        if (!FCabecalhosSemCorpo)
+            FCabecalhosSemCorpo = CabecalhosPadrao();
+        curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, FCabecalhosSemCorpo);
+        return;
     }
+    curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, FMethod == TRestMetodo::rmPUT ? "PUT" : nullptr);
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, FCorpo.constData());
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FCorpo.size()));
+    const QString Tipo = FContentType.isEmpty() ? QStringLiteral("application/json") : FContentType;
+    if (!FCabecalhosCorpo || Tipo != FTipoCabecalhosCorpo) {
+        curl_slist_free_all(FCabecalhosCorpo);
+        FCabecalhosCorpo = nullptr;
+        FTipoCabecalhosCorpo.clear();
+        if (curl_slist* Lista = CabecalhosPadrao()) {
+            FCabecalhosCorpo =
+                curl_slist_append(Lista, ("Content-Type: " + Tipo).toUtf8().constData());
+            if (!FCabecalhosCorpo)
+                curl_slist_free_all(Lista);
+            else
+                FTipoCabecalhosCorpo = Tipo;
+        }
     }
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, FCabecalhos);
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, FCabecalhosCorpo);
 }
 
 bool TRestRequest::Transfere(int& Codigo) {
@@ -298,17 +333,18 @@ void TRestRequest::Execute() {
                            "Verifique a URL do Quorvanta nos parâmetros da loja."));
     const QString Url =
         JuntaEndereco(Config.BaseURL.trimmed(), PreencheSegmentos(FResource, FSegmentos, true));
-    const QString UrlMostrada = SemCredenciais(Url);
+    // For messages only: worked out when one is needed.
+    const auto UrlMostrada = [&Url] { return SemCredenciais(Url); };
     if (!Url.startsWith(u"http://", Qt::CaseInsensitive) &&
         !Url.startsWith(u"https://", Qt::CaseInsensitive))
         throw TExcecao(QStringLiteral("Endereço do serviço Quorvanta inválido: \"%1\". O endereço "
                                       "deve começar com http:// ou https://.")
-                           .arg(UrlMostrada));
+                           .arg(UrlMostrada()));
     const auto Cancelado = [&UrlMostrada] {
         return ERestCancelado(
             QStringLiteral("Envio cancelado: a requisição ao serviço Quorvanta em %1 foi "
                            "interrompida.")
-                .arg(UrlMostrada),
+                .arg(UrlMostrada()),
             CURLE_ABORTED_BY_CALLBACK);
     };
     if (FCancelado && FCancelado())
@@ -328,10 +364,10 @@ void TRestRequest::Execute() {
         if (Excedida)
             throw ERestTransporte(
                 QStringLiteral("A resposta do serviço Quorvanta em %1 passou do limite de %2.")
-                    .arg(UrlMostrada, TamanhoLegivel(Config.TamanhoMaximoResposta)),
+                    .arg(UrlMostrada(), TamanhoLegivel(Config.TamanhoMaximoResposta)),
                 CURLE_FILESIZE_EXCEEDED);
         throw ERestTransporte(
-            MensagemTransporte(static_cast<CURLcode>(Codigo), UrlMostrada, FErroCurl), Codigo);
+            MensagemTransporte(static_cast<CURLcode>(Codigo), UrlMostrada(), FErroCurl), Codigo);
     }
 
     long Status = 0;

@@ -91,6 +91,10 @@ private:
     };
     static size_t Recebe(char* Dados, size_t Tamanho, size_t Quantidade, void* Recepcao);
 
+    // The handle, created with the options that are the same for every execution.
+    void* Alca();
+    // Sets what may change from one execution to the next: address, time-outs,
+    // answer limit, credentials, method, body and its headers.
     void Prepara(const QString& Url, const struct TConfigCliente& Config);
     // Runs the prepared transfer, asking FCancelado between waits; false when it
     // was cancelled, otherwise the transfer's outcome is in Codigo.
@@ -100,7 +104,11 @@ private:
     void* FCurl = nullptr;
     // Holds the handle while it transfers, and with it the open connections.
     void* FMulti = nullptr;
-    struct curl_slist* FCabecalhos = nullptr;
+    // Headers of a request without a body, and of one with a body of the type
+    // FTipoCabecalhosCorpo; built when first needed and kept with the handle.
+    struct curl_slist* FCabecalhosSemCorpo = nullptr;
+    struct curl_slist* FCabecalhosCorpo = nullptr;
+    QString FTipoCabecalhosCorpo;
     QString FResource;
     TRestMetodo FMethod = TRestMetodo::rmPOST;
     QMap<QString, QString> FSegmentos;

@@ -10,9 +10,11 @@
 
 #include <QSqlQuery>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QVariant>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -360,6 +362,60 @@ TEST_F(Processo, ProgressShowsRecordsDoneAndSpeedsRoundedToEven) {
     ASSERT_FALSE(Progresso.Velocidades.isEmpty());
     EXPECT_EQ(Progresso.Velocidades.size(), 1); // one measuring window ended; the clock did not move again
     EXPECT_GT(Progresso.Repinturas, 0);
+}
+
+TEST_F(Processo, ProgressIsRefreshedAtMostOncePerIntervalNotOncePerRowAndEndsExact) {
+    constexpr int N = 400;
+    TProgressoGravado Progresso;
+    TProgresso::Definir(&Progresso);
+    TProgresso::Reinicia(N);
+    auto Q = Linhas(Ambiente.Banco().Cnx(), N);
+    TRotinaTeste Rotina;
+    QElapsedTimer Tempo;
+    Tempo.start();
+    Rotina.Executa(5, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(60000));
+    const qint64 Ms = Tempo.elapsed();
+    TProgresso::Definir(nullptr);
+    EXPECT_EQ(Progresso.Textos.last(), QStringLiteral("400/400"));
+    EXPECT_EQ(Progresso.Barra, std::make_pair(N, N));
+    // Every refresh asked for while the rows go, and the one of completion.
+    // (one more for the millisecond rounding of the spacing)
+    EXPECT_LE(Progresso.Repinturas, Ms / TProcesso::IntervaloMinimoAvisoMs + 3) << Ms << " ms";
+    int Anterior = -1;
+    for (const QString& T : Progresso.Textos) {
+        const int Posicao = T.section(u'/', 0, 0).toInt();
+        EXPECT_GE(Posicao, Anterior) << qPrintable(Progresso.Textos.join(u' '));
+        Anterior = Posicao;
+    }
+}
+
+TEST_F(Processo, ARowDoneIsShownWhileTheNextOneIsStillGoing) {
+    TProgressoGravado Progresso;
+    TProgresso::Definir(&Progresso);
+    TProgresso::Reinicia(3);
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 3);
+    TRotinaTeste Rotina;
+    std::atomic<bool> Solta{false};
+    Rotina.AoMontar = [&Solta](int Idx) {
+        while (Idx == 1 && !Solta.load())
+            QThread::msleep(5);
+    };
+    Rotina.Executa(1, *Q);
+    // Row 0 was done moments after an earlier refresh: its own must still come
+    // while row 1 holds the worker, not wait for the next row.
+    QElapsedTimer Tempo;
+    Tempo.start();
+    while (Tempo.elapsed() < 5000 && Progresso.Textos.last() != QStringLiteral("1/3")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    EXPECT_EQ(Progresso.Textos.last(), QStringLiteral("1/3"));
+    EXPECT_EQ(Progresso.Barra, std::make_pair(1, 3));
+    Solta.store(true);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    TProgresso::Definir(nullptr);
+    EXPECT_EQ(Progresso.Textos.last(), QStringLiteral("3/3"));
 }
 
 TEST_F(Processo, AWorkerThatCannotStartCountsItsRangeAsErrorsAndCompletionStillComes) {

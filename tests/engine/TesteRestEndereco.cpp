@@ -38,6 +38,32 @@ TEST(RestEndereco, SegmentosSaoCodificadosTambemNaConsulta) {
     EXPECT_EQ(TRestRequest::PreencheSegmentos("a/{}/b", Segmentos, true), "a/{}/b");
 }
 
+TEST(RestEndereco, SoChavesComNomeDeLetrasDigitosOuSublinhadoSaoParametros) {
+    const QMap<QString, QString> Segmentos = {{"id", "7"}, {"a_B9", "x y"}};
+    struct Caso {
+        const char* Recurso;
+        const char* Esperado;
+    } Casos[] = {
+        {"sem/parametros", "sem/parametros"},
+        {"{id}", "7"},
+        {"{id}{id}/{a_B9}", "77/x%20y"},
+        {"{{id}}", "{7}"},
+        {"{a {id}", "{a 7"},
+        {"{id", "{id"},
+        {"id}/{id}", "id}/7"},
+        {"{}/{ id}/{id-1}", "{}/{ id}/{id-1}"},
+        {"{á}/{id}", "{á}/7"},
+        {"a/{id}?b={id}&c={", "a/7?b=7&c={"},
+    };
+    for (const auto& C : Casos)
+        EXPECT_EQ(TRestRequest::PreencheSegmentos(QString::fromUtf8(C.Recurso), Segmentos, true),
+                  QString::fromUtf8(C.Esperado))
+            << C.Recurso;
+    // Without its segment a placeholder stays as written, next to those that have one.
+    EXPECT_EQ(TRestRequest::PreencheSegmentos("{id}/{nada}/{{id}}", Segmentos, false),
+              "7/{nada}/{7}");
+}
+
 TEST(RestEndereco, SegmentoAusenteFalhaNaExecucaoEFicaVisivelNoEndereco) {
     const QMap<QString, QString> Segmentos = {{"idEmpresa", "1"}};
     try {

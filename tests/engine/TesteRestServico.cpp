@@ -167,6 +167,81 @@ TEST_F(ServicoTeste, RedirecionamentoESeguidoSemPerderMetodoNemCorpo) {
               json({{"results", json::array()}}));
 }
 
+TEST_F(ServicoTeste, RequisicaoReusadaLevaSoOQueCadaExecucaoDefine) {
+    // A worker keeps one request for its whole range: what one execution set (method,
+    // body, content type, credentials, base address) must not reach the next.
+    struct Passo {
+        const char* Nome;
+        TBase Base;
+        TRestMetodo Metodo;
+        const char* Recurso;
+        json Corpo; // null: no body
+        const char* ContentType;
+        bool ComUsuario;
+        int Status;
+        const char* MetodoEsperado;
+        const char* AlvoEsperado;
+    } Passos[] = {
+        {"POST", TBase::Produtos, TRestMetodo::rmPOST, "minoristas/{idEmpresa}/articulos",
+         Produto(), "application/json", true, 200, "POST",
+         "/products.apibackend.rest.server/api/minoristas/10/articulos"},
+        {"PUT", TBase::Produtos, TRestMetodo::rmPUT,
+         "minoristas/{idEmpresa}/articulos/{codigoArticulo}/precios", Preco(), "application/json",
+         true, 200, "PUT",
+         "/products.apibackend.rest.server/api/minoristas/10/articulos/123/precios"},
+        {"GET depois de PUT", TBase::Promocoes, TRestMetodo::rmGET,
+         "minoristas/{idEmpresa}/locales/{idLocal}/promociones?estado={estado}", nullptr, "", true,
+         200, "GET", "/pmkt-rest-api/minoristas/10/locales/3/promociones?estado=aceptada"},
+        {"POST de outro tipo", TBase::Produtos, TRestMetodo::rmPOST,
+         "minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras", CodigoBarras(), "text/plain",
+         true, 415, "POST",
+         "/products.apibackend.rest.server/api/minoristas/10/articulos/123/barras"},
+        {"POST com charset", TBase::Produtos, TRestMetodo::rmPOST,
+         "minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras", CodigoBarras(),
+         "application/json; charset=utf-8", true, 200, "POST",
+         "/products.apibackend.rest.server/api/minoristas/10/articulos/123/barras"},
+        {"GET sem usuario", TBase::Promocoes, TRestMetodo::rmGET,
+         "minoristas/{idEmpresa}/locales/{idLocal}/promociones?estado={estado}", nullptr, "", false,
+         401, "GET", "/pmkt-rest-api/minoristas/10/locales/3/promociones?estado=aceptada"},
+        {"PUT com o usuario de volta", TBase::Produtos, TRestMetodo::rmPUT,
+         "minoristas/{idEmpresa}/articulos/{codigoArticulo}/precios", Preco(), "application/json",
+         true, 200, "PUT",
+         "/products.apibackend.rest.server/api/minoristas/10/articulos/123/precios"},
+    };
+    auto Req = NovaRequisicao("", TRestMetodo::rmPOST);
+    DefineSegmentos(
+        *Req,
+        {{"idEmpresa", "10"}, {"idLocal", "3"}, {"codigoArticulo", "123"}, {"estado", "aceptada"}});
+    for (const auto& P : Passos) {
+        SCOPED_TRACE(P.Nome);
+        if (P.Base == TBase::Produtos)
+            TBaseServico::SetClientBaseProdutos(Endereco(), &Cliente);
+        else
+            TBaseServico::SetClientBasePromocoes(Endereco(), &Cliente);
+        Autenticador.Definir(P.ComUsuario ? Usuario : "", P.ComUsuario ? Senha : "");
+        Req->SetResource(P.Recurso);
+        Req->SetMethod(P.Metodo);
+        Req->ClearBody();
+        if (!P.Corpo.is_null())
+            Req->AddBody(Texto(P.Corpo), QString::fromLatin1(P.ContentType));
+        Req->Execute();
+
+        EXPECT_EQ(Req->Resposta().StatusCode(), P.Status)
+            << Req->Resposta().Content().toStdString();
+        const auto Ultima = Simulador.Requisicoes().back();
+        EXPECT_EQ(Ultima.Metodo, P.MetodoEsperado);
+        EXPECT_EQ(Ultima.Alvo, P.AlvoEsperado);
+        EXPECT_EQ(Ultima.Usuario, P.ComUsuario ? Usuario : "");
+        EXPECT_EQ(Ultima.TipoConteudo, P.ContentType);
+        if (P.Corpo.is_null())
+            EXPECT_EQ(Ultima.Corpo, "");
+        else
+            EXPECT_EQ(json::parse(Ultima.Corpo), P.Corpo);
+    }
+    EXPECT_EQ(Simulador.Documentos("barras").size(), 1u);
+    EXPECT_EQ(Simulador.Documentos("precios").size(), 2u);
+}
+
 TEST_F(ServicoTeste, TipoDeMidiaELidoSemParametrosEOCorpoPeloCharset) {
     struct Caso {
         std::string ContentType;
