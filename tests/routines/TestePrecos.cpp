@@ -157,7 +157,9 @@ TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarke
         "INSERT INTO TAB_PRODUTO_LOJA SELECT COD_PRODUTO, 7, 1.50, NULL, NULL FROM TAB_PRODUTO "
         "WHERE COD_PRODUTO STARTING WITH 'M'",
     });
-    Simulador.DefineFalha("precios", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 2});
+    // Slow enough that the run is far from its end when the connections go, however
+    // long the shut-down takes on a busy machine.
+    Simulador.DefineFalha("precios", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 20});
     Abre(7);
     ASSERT_EQ(Fonte->RecordCount(), Total);
     TPrecos::Execute(5, Total, *Fonte, [this] { ++Apos; });
@@ -166,7 +168,7 @@ TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarke
     // outside, as a server restart or a DBA would: the workers' and the test's own.
     QElapsedTimer Espera;
     Espera.start();
-    while (Simulador.Contagem("precios").Aceitas < 300 && Espera.elapsed() < 20000)
+    while (Simulador.Contagem("precios").Aceitas < 200 && Espera.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     {
         TConexao Outra(QStringLiteral("derruba"), Ambiente.Banco().Cnx().Params());
