@@ -1,10 +1,10 @@
 #include "ExecProcesso.h"
 
 #include "data/DMDados.h"
-#include "data/DadosServidor.h"
 #include "data/Query.h"
 #include "engine/ListaProcessos.h"
 #include "engine/RegistroRotinas.h"
+#include "engine/ServidorLoja.h"
 #include "engine/TiposEnvio.h"
 #include "log/Log.h"
 #include "util/Excecao.h"
@@ -160,15 +160,12 @@ void TExecProcesso::Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry) 
         return;
     }
     if (IdxLoja < Items.size() - 1) {
-        TDadosServidor::Definir(CodigoLoja(Items[IdxLoja + 1]));
         TListaProcessos::Atual(IdxLoja + 1);
         return;
     }
     if (Qry)
         Qry->Close();
     if (TListaProcessos::TemProximo()) {
-        if (!Items.isEmpty())
-            TDadosServidor::Definir(CodigoLoja(Items[0]));
         TListaProcessos::Proximo(0);
     } else {
         Concluir();
@@ -247,7 +244,7 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     const int CodLoja = CodigoLoja(Loja);
     // Each step sends with its own store's address and credentials, whichever list
     // the previous routine walked.
-    TDadosServidor::Definir(CodLoja);
+    TServidorLoja::Definir(CodLoja);
     const QDateTime DtaEnvio = P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
 
     const TRotina* Rotina = TRegistroRotinas::Get(Indice);
