@@ -256,9 +256,12 @@ TEST_F(ExecProcesso, StartsAreRefusedWhileARunIsActiveOrWithoutStores) {
 
 TEST_F(ExecProcesso, StoreFilterText) {
     EXPECT_EQ(TExecProcesso::FiltroLojas({}), QString());
-    EXPECT_EQ(TExecProcesso::FiltroLojas({"7"}), QStringLiteral(" = 7"));
-    EXPECT_EQ(TExecProcesso::FiltroLojas({"1", "2", "5"}), QStringLiteral(" IN (1, 2, 5)"));
-    EXPECT_THROW(TExecProcesso::FiltroLojas({"1", "2) OR (1=1"}), TExcecao);
+    EXPECT_EQ(TExecProcesso::FiltroLojas({7}), QStringLiteral(" = 7"));
+    EXPECT_EQ(TExecProcesso::FiltroLojas({1, 2, 5}), QStringLiteral(" IN (1, 2, 5)"));
+    // The checked texts become codes when the run's filters are set.
+    EXPECT_THROW(TExecProcesso::SetFiltros({"1", "2) OR (1=1"}, QDateTime()), TExcecao);
+    EXPECT_TRUE(TExecProcesso::SetFiltros({" 5", "2"}, QDateTime()));
+    EXPECT_EQ(TExecProcesso::Lojas, (QList<int>{5, 2}));
     EXPECT_TRUE(TExecProcesso::GetListaExcPdvs(9).isEmpty());
 }
 
