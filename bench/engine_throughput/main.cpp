@@ -14,13 +14,14 @@
 #include "DemoErp.h"
 #include "EnvioSemMotor.h"
 #include "SimuladorBench.h"
-#include "data/AutenticadorBasico.h"
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
 #include "data/Query.h"
-#include "engine/BaseServico.h"
 #include "engine/Processo.h"
 #include "log/Log.h"
+#include "rest/AutenticadorBasico.h"
+#include "rest/BaseServico.h"
+#include "rest/RestClient.h"
 #include "routines/Produtos.h"
 #include "util/Excecao.h"
 
@@ -248,7 +249,7 @@ int Executa(const TOpcoes& Opcoes) {
     TListaLojas::Definir();
     HautPrincipal().Definir(QString::fromStdString(KUsuario), QString::fromStdString(KSenha));
     const QString Endereco = QString::fromStdString(Simulador.Endereco());
-    TBaseServico::DefineFonteEndereco([Endereco] { return Endereco; });
+    RcliPrincipal().SetEnderecoLoja(Endereco);
 
     std::printf("produtos=%d threads=%d repeticoes=%d aquecimento=%d simulador=%s (porta %d) "
                 "preparo=%.1f s\n",
@@ -288,7 +289,7 @@ int Executa(const TOpcoes& Opcoes) {
         std::printf("atencao: alguma fase nao enviou ou nao registrou todos os %d produtos\n",
                     Opcoes.Produtos);
 
-    TBaseServico::DefineFonteEndereco(nullptr);
+    RcliPrincipal().SetEnderecoLoja(QString());
     TListaLojas::Limpa();
     TDMDados::Limpa();
     TLog::Limpa();

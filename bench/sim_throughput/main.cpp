@@ -6,11 +6,11 @@
 // Without --porta the simulator runs in this process; with it, the clients post to a
 // quorvanta-sim already listening on 127.0.0.1:P (started without --usuario).
 #include "SimuladorQuorvanta.h"
-#include "data/AutenticadorBasico.h"
-#include "engine/BaseServico.h"
-#include "engine/RestClient.h"
-#include "engine/RestRequest.h"
-#include "engine/RestResponse.h"
+#include "rest/AutenticadorBasico.h"
+#include "rest/BaseServico.h"
+#include "rest/RestClient.h"
+#include "rest/RestRequest.h"
+#include "rest/RestResponse.h"
 #include "util/Excecao.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "Inicializacao.h"
 
 #include "data/DMDados.h"
-#include "data/DadosServidor.h"
 #include "data/ListaLojas.h"
 #include "engine/ExecProcesso.h"
 #include "engine/ListaProcessos.h"
-#include "engine/ObjetosRest.h"
 #include "engine/Processo.h"
 #include "engine/RegistroRotinas.h"
+#include "engine/ServidorLoja.h"
 #include "log/LimpaObjetos.h"
 #include "log/Log.h"
+#include "rest/ObjetosRest.h"
 #include "routines/Rotinas.h"
 
 std::unique_ptr<TLimpaObjetos>& TInicializacao::LimpaObjetos() {
@@ -37,7 +37,7 @@ void TInicializacao::Finalizar() {
     LimpaObjetos().reset();
     TProcesso::SetProcEncerrarExecucao(nullptr);
     TRegistroRotinas::Limpa();
-    TDadosServidor::Limpa();
+    TServidorLoja::Limpa();
     LimpaObjetosREST();
     TDMDados::Limpa();
     TLog::Limpa();

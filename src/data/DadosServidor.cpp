@@ -1,6 +1,5 @@
 #include "DadosServidor.h"
 
-#include "AutenticadorBasico.h"
 #include "DMDados.h"
 
 #include <mutex>
@@ -30,9 +29,7 @@ void TDadosServidor::Definir(int CodLoja) {
     for (int Idx = 0; Idx < Qry.RecordCount(); ++Idx) {
         if (Qry.Inteiro(Idx, QStringLiteral("COD_LOJA")) != CodLoja)
             continue;
-        QString Url = Qry.Texto(Idx, QStringLiteral("DES_URL_QUORVANTA")).trimmed();
-        if (!Url.isEmpty() && !Url.endsWith(QLatin1Char('/')))
-            Url += QLatin1Char('/');
+        const QString Url = Qry.Texto(Idx, QStringLiteral("DES_URL_QUORVANTA"));
         const QString Usuario = Qry.Texto(Idx, QStringLiteral("DES_USUARIO_QUORVANTA"));
         const QString Senha = Qry.Texto(Idx, QStringLiteral("DES_SENHA_QUORVANTA"));
         {
@@ -42,7 +39,6 @@ void TDadosServidor::Definir(int CodLoja) {
             E.Usuario = Usuario;
             E.Senha = Senha;
         }
-        HautPrincipal().Definir(Usuario, Senha);
         return;
     }
 }

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// Service address and credentials of the store being sent. Set on the main thread
-// before a store's records go out; the credentials also go to HautPrincipal().
-// A store without an address keeps an empty one, and the REST layer refuses to
-// send to an empty address with a message naming the missing address.
+// Service address and credentials of the store being sent, as its row holds them.
+// Set on the main thread before a store's records go out; the engine hands them to
+// the REST layer (engine/ServidorLoja.h), which trims the address and refuses to
+// send to an empty one with a message naming the missing address.
 class TDadosServidor {
 public:
     // Makes CodLoja the current store; a store that is not among the participating
@@ -13,7 +13,7 @@ public:
     static void Definir(int CodLoja);
 
     struct TServidor {
-        QString Url; // trimmed, ending in "/" (empty when the store has none)
+        QString Url; // as the row holds it (empty when the store has none)
         QString Usuario;
         QString Senha;
     };

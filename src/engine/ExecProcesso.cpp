@@ -1,10 +1,10 @@
 #include "ExecProcesso.h"
 
 #include "data/DMDados.h"
-#include "data/DadosServidor.h"
 #include "data/Query.h"
 #include "engine/ListaProcessos.h"
 #include "engine/RegistroRotinas.h"
+#include "engine/ServidorLoja.h"
 #include "engine/TiposEnvio.h"
 #include "log/Log.h"
 #include "util/Excecao.h"
@@ -46,10 +46,10 @@ void TExecProcesso::SetStatus(const QString& Status, int NumAtual, int NumTotal)
         FProcSetStatus(Status, NumAtual, NumTotal);
 }
 
-QString TExecProcesso::FiltroLojas(const QStringList& Items) {
+QString TExecProcesso::FiltroLojas(const QList<int>& Items) {
     QStringList Codigos;
-    for (const QString& Loja : Items)
-        Codigos << QString::number(CodigoLoja(Loja));
+    for (const int Loja : Items)
+        Codigos << QString::number(Loja);
     if (Codigos.isEmpty())
         return {};
     if (Codigos.size() == 1)
@@ -57,7 +57,7 @@ QString TExecProcesso::FiltroLojas(const QStringList& Items) {
     return QStringLiteral(" IN (") + Codigos.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-void TExecProcesso::AddLojas(TQuery& Qry, const QString& MacroName, const QStringList& Items) {
+void TExecProcesso::AddLojas(TQuery& Qry, const QString& MacroName, const QList<int>& Items) {
     Qry.SetMacro(MacroName, FiltroLojas(Items));
 }
 
@@ -70,14 +70,18 @@ bool TExecProcesso::DefineLojasEmpresa() {
     AddLojas(Q, QStringLiteral("COD_LOJA"), Lojas);
     Q.Open();
     for (int I = 0; I < Q.RecordCount(); ++I)
-        LojasEmpresa << Q.Texto(I, QStringLiteral("COD_LOJA"));
+        LojasEmpresa << Q.Inteiro(I, QStringLiteral("COD_LOJA"));
     Q.Close();
     return true;
 }
 
 bool TExecProcesso::SetFiltros(const QStringList& LojasMarcadas, const QDateTime& Dta) {
     DtaFiltro = Dta.date();
-    Lojas = LojasMarcadas;
+    // The window's checked texts become codes here, once: only whole numbers ever
+    // reach an SQL text built from the lists.
+    Lojas.clear();
+    for (const QString& Loja : LojasMarcadas)
+        Lojas << CodigoLoja(Loja);
     LojasEmpresa.clear();
     return DefineLojasEmpresa();
 }
@@ -88,7 +92,7 @@ bool TExecProcesso::SetFiltros(int CodLoja, const QDateTime& Dta) {
     LojasEmpresa.clear();
     if (CodLoja <= 0)
         return false;
-    Lojas << QString::number(CodLoja);
+    Lojas << CodLoja;
     return DefineLojasEmpresa();
 }
 
@@ -128,15 +132,15 @@ void TExecProcesso::Inicializar(int) {
                   QStringLiteral(" ..."),
               TListaProcessos::IdxProcesso(), TListaProcessos::Count());
     if (TemDiaDeVenda())
-        for (const QString& Loja : std::as_const(Lojas))
-            TLog::AddEnvio(CodigoLoja(Loja), DtaFiltro, QString());
+        for (const int Loja : std::as_const(Lojas))
+            TLog::AddEnvio(Loja, DtaFiltro, QString());
     TLog::AddLog(0, DataDoEnvio(), DtaInicioEnvio, DtaInicioEnvio,
                  QStringLiteral("N"), Capitaliza(TextoMetodo()) + QStringLiteral(": Início do Envio"),
                  QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo), 0, 0, 0, 0, 0, true);
     Avancar(int(Lojas.size()) - 1, Lojas, nullptr);
 }
 
-void TExecProcesso::Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry) {
+void TExecProcesso::Avancar(int IdxLoja, const QList<int>& Items, TQuery* Qry) {
     auto Erros = std::make_unique<QStringList>();
     auto Avisos = std::make_unique<QStringList>();
     for (const auto& Slot : TProcesso::Threads()) {
@@ -153,22 +157,19 @@ void TExecProcesso::Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry) 
         FResultado.Cancelado = true;
         const QString Texto = QStringLiteral("Cancelado envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo);
         SetStatus(Texto + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(), TListaProcessos::Count());
-        TLog::AddLog(CodigoLoja(Items.value(IdxLoja, QStringLiteral("0"))), QDateTime(), DtaInicioEnvio,
-                     DtaInicioEnvio, QStringLiteral("N"), QStringLiteral("Processo abortado"), Texto, 0, 0, 0, 0,
+        TLog::AddLog(Items.value(IdxLoja, 0), QDateTime(), DtaInicioEnvio, DtaInicioEnvio,
+                     QStringLiteral("N"), QStringLiteral("Processo abortado"), Texto, 0, 0, 0, 0,
                      -TListaProcessos::IdxProcesso(), true);
         Concluir();
         return;
     }
     if (IdxLoja < Items.size() - 1) {
-        TDadosServidor::Definir(CodigoLoja(Items[IdxLoja + 1]));
         TListaProcessos::Atual(IdxLoja + 1);
         return;
     }
     if (Qry)
         Qry->Close();
     if (TListaProcessos::TemProximo()) {
-        if (!Items.isEmpty())
-            TDadosServidor::Definir(CodigoLoja(Items[0]));
         TListaProcessos::Proximo(0);
     } else {
         Concluir();
@@ -237,17 +238,16 @@ QDateTime TExecProcesso::DataDoEnvio() {
 
 void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     const TPassoRotina& P = TRegistroRotinas::Passo(Indice);
-    const QStringList Items = P.LojasEmpresa ? LojasEmpresa : Lojas;
+    const QList<int> Items = P.LojasEmpresa ? LojasEmpresa : Lojas;
     if (IdxLoja < 0 || IdxLoja >= Items.size()) {
         // A company without an active head store leaves the list empty: nothing to send.
         Avancar(int(Items.size()) - 1, Items, nullptr);
         return;
     }
-    const QString Loja = Items[IdxLoja];
-    const int CodLoja = CodigoLoja(Loja);
+    const int CodLoja = Items[IdxLoja];
     // Each step sends with its own store's address and credentials, whichever list
     // the previous routine walked.
-    TDadosServidor::Definir(CodLoja);
+    TServidorLoja::Definir(CodLoja);
     const QDateTime DtaEnvio = P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
 
     const TRotina* Rotina = TRegistroRotinas::Get(Indice);
@@ -269,8 +269,8 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
         Avancar(IdxLoja, Items, &Q);
         return;
     }
-    SetStatus(QString::fromUtf8(P.Status) + Loja + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(),
-              TListaProcessos::Count());
+    SetStatus(QString::fromUtf8(P.Status) + QString::number(CodLoja) + QStringLiteral(" ..."),
+              TListaProcessos::IdxProcesso(), TListaProcessos::Count());
     Q.Close();
     if (P.AntesDeAbrir)
         P.AntesDeAbrir(Q, CodLoja);
@@ -295,19 +295,20 @@ void TExecProcesso::AbreDiaSemPdvsExcluidos(TQuery& Qry, int CodLoja) {
 
 void TExecProcesso::Continuacao(TIndiceRotina Indice, int IdxLoja) {
     const TPassoRotina& P = TRegistroRotinas::Passo(Indice);
-    const QStringList Items = P.LojasEmpresa ? LojasEmpresa : Lojas;
-    const QString Loja = Items.value(IdxLoja);
+    const QList<int> Items = P.LojasEmpresa ? LojasEmpresa : Lojas;
+    const int CodLoja = Items.value(IdxLoja);
     if (P.AposConcluir)
-        P.AposConcluir(CodigoLoja(Loja));
+        P.AposConcluir(CodLoja);
     const int Sucesso = TProcesso::TotalSucesso.load();
     const int Erro = TProcesso::TotalErro.load();
     const int Total = TProcesso::TotalRegistros.load();
     const bool Tudo = Sucesso == Total;
-    FResultado.Rotinas.push_back({Indice, CodigoLoja(Loja), Sucesso, Erro, Total, true});
-    TLog::AddLog(CodigoLoja(Loja), P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(),
-                 TProcesso::DtaInicioProcesso, TProcesso::DtaFimProcesso, Tudo ? QStringLiteral("S") : QStringLiteral("N"),
-                 QString::fromUtf8(P.Rotina), QString::fromUtf8(P.TextoLog) + Loja + QStringLiteral(")"), Sucesso, Erro,
-                 Total, Tudo ? 0 : 1, TListaProcessos::IdxProcesso(), true);
+    FResultado.Rotinas.push_back({Indice, CodLoja, Sucesso, Erro, Total, true});
+    TLog::AddLog(CodLoja, P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(),
+                 TProcesso::DtaInicioProcesso, TProcesso::DtaFimProcesso,
+                 Tudo ? QStringLiteral("S") : QStringLiteral("N"), QString::fromUtf8(P.Rotina),
+                 QString::fromUtf8(P.TextoLog) + QString::number(CodLoja) + QStringLiteral(")"),
+                 Sucesso, Erro, Total, Tudo ? 0 : 1, TListaProcessos::IdxProcesso(), true);
     Avancar(IdxLoja, Items, &Fonte(Indice));
 }
 

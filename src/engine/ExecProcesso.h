@@ -73,18 +73,20 @@ public:
     static bool GetQuorvantaEnvioConcluido(int CodLoja, const QDate& DtaEnvio);
 
     // Store filter text for a macro after a column: "", " = 1" or " IN (1, 2, 5)".
-    static QString FiltroLojas(const QStringList& Items);
-    static void AddLojas(TQuery& Qry, const QString& MacroName, const QStringList& Items);
+    static QString FiltroLojas(const QList<int>& Items);
+    static void AddLojas(TQuery& Qry, const QString& MacroName, const QList<int>& Items);
     static void AddLojas(TQuery& Qry, const QString& MacroName) { AddLojas(Qry, MacroName, Lojas); }
     static void AddLojasHistorico(TQuery& Qry, const QString& MacroName) { AddLojas(Qry, MacroName, LojasHistorico); }
-    static void SetLojasHistorico(const QStringList& LojasMarcadas) { LojasHistorico = LojasMarcadas; }
+    static void SetLojasHistorico(const QList<int>& LojasMarcadas) {
+        LojasHistorico = LojasMarcadas;
+    }
 
     // Logs a failure of the run to the file and the grid ("Erro: " and the message,
     // code -1) and marks the run's result as failed; never raises.
     static void RegistraFalha(const QString& DesRotina, const std::exception& E);
 
     static void Inicializar(int IdxLoja);
-    static void Avancar(int IdxLoja, const QStringList& Items, TQuery* Qry);
+    static void Avancar(int IdxLoja, const QList<int>& Items, TQuery* Qry);
     static void Concluir();
     // Ends the run after a failure the engine logged while advancing.
     static void EncerrarPorErro() {
@@ -120,9 +122,9 @@ public:
     static inline TMetodosEnvio Metodo = TMetodosEnvio::tmtManual;
     static inline QDate DtaFiltro;
     static inline QDateTime DtaInicioEnvio;
-    static inline QStringList Lojas;
-    static inline QStringList LojasEmpresa;
-    static inline QStringList LojasHistorico;
+    static inline QList<int> Lojas;
+    static inline QList<int> LojasEmpresa;
+    static inline QList<int> LojasHistorico;
 
 private:
     static void ExecutaPasso(TIndiceRotina Indice, int IdxLoja);

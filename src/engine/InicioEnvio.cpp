@@ -29,9 +29,7 @@ TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, T
         }
 
         const QDate Dia = TExecProcesso::DtaFiltro;
-        QList<int> Lojas;
-        for (const QString& Loja : std::as_const(TExecProcesso::Lojas))
-            Lojas << Loja.toInt();
+        const QList<int> Lojas = TExecProcesso::Lojas;
         for (const int Loja : Lojas)
             TLog::AddEnvio(Loja, Dia, QString());
         bool Pendencias = false;

@@ -2,8 +2,8 @@
 
 #include "data/Dialeto.h"
 #include "data/Query.h"
-#include "engine/ObjetosRest.h"
-#include "engine/RestRequest.h"
+#include "rest/ObjetosRest.h"
+#include "rest/RestRequest.h"
 #include "routines/CodigoEan.h"
 #include "routines/StatusProduto.h"
 #include "util/JsonEscritor.h"

@@ -2,9 +2,9 @@
 
 #include "data/Query.h"
 #include "engine/ListaQry.h"
-#include "engine/ObjetosRest.h"
 #include "engine/Processo.h"
 #include "engine/Progresso.h"
+#include "rest/ObjetosRest.h"
 
 #include <QtGlobal>
 

@@ -1,5 +1,4 @@
 #include "BancoTeste.h"
-#include "data/AutenticadorBasico.h"
 #include "data/DMDados.h"
 #include "data/DadosServidor.h"
 #include "data/ListaLojas.h"
@@ -28,7 +27,6 @@ protected:
     void TearDown() override {
         TListaLojas::Limpa();
         TDadosServidor::Limpa();
-        HautPrincipal().Definir({}, {});
         TDMDados::Limpa();
         QFile::remove(QDir(TCaminhos::Base()).filePath(QStringLiteral("sconf.xml")));
     }
@@ -90,34 +88,24 @@ TEST_F(LojasTest, NoParticipatingStoreStopsWithTheErpMessage) {
     EXPECT_TRUE(TListaLojas::Empresas().isEmpty());
 }
 
-TEST_F(LojasTest, StoreAddressEndsInASlashAndCredentialsGoToTheAuthenticator) {
-    const struct {
-        const char* Url;
-        const char* Esperada;
-    } Casos[] = {
-        {"https://api.quorvanta.test/v1", "https://api.quorvanta.test/v1/"},
-        {"https://api.quorvanta.test/v1/", "https://api.quorvanta.test/v1/"},
-        {"  https://api.quorvanta.test  ", "https://api.quorvanta.test/"},
-        {" / ", "/"},
-        {"", ""},
-        {"   ", ""},
-    };
+// The address is the REST layer's to normalise (the engine hands it over as read).
+TEST_F(LojasTest, StoreAddressAndCredentialsAreTheRowsAsTheyStand) {
+    const char* const Casos[] = {"https://api.quorvanta.test/v1", "  https://api.quorvanta.test  ",
+                                 " / ", ""};
     QList<TLojaTeste> Lojas;
     for (int I = 0; I < int(std::size(Casos)); ++I)
         Lojas << TLojaTeste{.CodLoja = I + 1,
                             .Empresa = 10,
                             .LojaQuorvanta = I + 1,
-                            .Url = QString::fromUtf8(Casos[I].Url),
+                            .Url = QString::fromUtf8(Casos[I]),
                             .Usuario = QStringLiteral(" usuario%1 ").arg(I + 1),
                             .Senha = QStringLiteral("senha %1").arg(I + 1)};
     Prepara(Lojas);
     for (int I = 0; I < int(std::size(Casos)); ++I) {
         TDadosServidor::Definir(I + 1);
-        EXPECT_EQ(TDadosServidor::Url(), QString::fromUtf8(Casos[I].Esperada)) << Casos[I].Url;
+        EXPECT_EQ(TDadosServidor::Url(), QString::fromUtf8(Casos[I])) << Casos[I];
         EXPECT_EQ(TDadosServidor::Usuario(), QStringLiteral(" usuario%1 ").arg(I + 1));
-        EXPECT_EQ(HautPrincipal().Credenciais(),
-                  std::make_pair(QStringLiteral(" usuario%1 ").arg(I + 1),
-                                 QStringLiteral("senha %1").arg(I + 1)));
+        EXPECT_EQ(TDadosServidor::Senha(), QStringLiteral("senha %1").arg(I + 1));
     }
 }
 
@@ -129,16 +117,16 @@ TEST_F(LojasTest, UnknownStoreKeepsThePreviousStoreAndChangesShowAfterTheListIsR
     Banco->Executa("UPDATE TAB_PARAMETRO_LOJA SET DES_URL_QUORVANTA = 'http://x'");
     for (int Loja : {3, 4, 5, 99}) {
         TDadosServidor::Definir(Loja);
-        EXPECT_EQ(TDadosServidor::Url(), QStringLiteral("http://um/")) << Loja;
+        EXPECT_EQ(TDadosServidor::Url(), QStringLiteral("http://um")) << Loja;
     }
     TDadosServidor::Definir(2);
     EXPECT_EQ(TDadosServidor::Url(), QString()) << "the store query is not reopened";
 
     TDMDados::SetListLojas();
     TDadosServidor::Definir(2);
-    EXPECT_EQ(TDadosServidor::Url(), QStringLiteral("http://x/"));
+    EXPECT_EQ(TDadosServidor::Url(), QStringLiteral("http://x"));
     TDadosServidor::Definir(3);
-    EXPECT_EQ(TDadosServidor::Url(), QStringLiteral("http://x/"));
+    EXPECT_EQ(TDadosServidor::Url(), QStringLiteral("http://x"));
 }
 
 TEST_F(LojasTest, HeadStoreIsTheLowestServiceCodeOfTheCompanyWhenActive) {

@@ -5,11 +5,12 @@
 // routines need to send for real.
 #include "AmbienteTeste.h"
 #include "SimuladorQuorvanta.h"
-#include "data/AutenticadorBasico.h"
-#include "engine/BaseServico.h"
-#include "engine/ObjetosRest.h"
 #include "engine/Processo.h"
-#include "engine/RestClient.h"
+#include "engine/ServidorLoja.h"
+#include "rest/AutenticadorBasico.h"
+#include "rest/BaseServico.h"
+#include "rest/ObjetosRest.h"
+#include "rest/RestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,11 @@ class ProcessoTeste : public ::testing::Test {
 protected:
     explicit ProcessoTeste(const QList<TLojaTeste>& Lojas = {}) : Ambiente(Lojas), Simulador(Config()) {
         Simulador.Iniciar();
+        TServidorLoja::DefineFonteEndereco([this] { return Endereco(); });
+        TServidorLoja::Aplica();
         HautPrincipal().Definir(QStringLiteral("loja"), QStringLiteral("senha"));
         RcliPrincipal().SetTempoLimiteConexao(std::chrono::milliseconds(2000));
         RcliPrincipal().SetTempoLimiteTotal(std::chrono::milliseconds(5000));
-        TBaseServico::DefineFonteEndereco([this] { return Endereco(); });
         TBaseServico::SetClientBaseProdutos();
     }
     ~ProcessoTeste() override {
@@ -28,7 +30,8 @@ protected:
         TProcesso::Limpa();
         TProcesso::SetProcEncerrarExecucao(nullptr);
         Simulador.Parar();
-        TBaseServico::DefineFonteEndereco(nullptr);
+        TServidorLoja::DefineFonteEndereco(nullptr);
+        TServidorLoja::Limpa();
         RcliPrincipal().SetTempoLimiteConexao(TRestClient::TempoLimiteConexaoPadrao);
         RcliPrincipal().SetTempoLimiteTotal(TRestClient::TempoLimiteTotalPadrao);
     }

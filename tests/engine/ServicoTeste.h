@@ -3,11 +3,11 @@
 // A simulator on 127.0.0.1 with one user, and a client of its own with short
 // time-outs, for tests that go through the real HTTP stack.
 #include "SimuladorQuorvanta.h"
-#include "data/AutenticadorBasico.h"
-#include "engine/BaseServico.h"
-#include "engine/RestClient.h"
-#include "engine/RestRequest.h"
-#include "engine/RestResponse.h"
+#include "rest/AutenticadorBasico.h"
+#include "rest/BaseServico.h"
+#include "rest/RestClient.h"
+#include "rest/RestRequest.h"
+#include "rest/RestResponse.h"
 
 #include <QMap>
 #include <QString>

@@ -1,5 +1,4 @@
 #include "ProcessoTeste.h"
-#include "data/DadosServidor.h"
 #include "data/ListaLojas.h"
 #include "data/Query.h"
 #include "engine/ExecProcesso.h"
@@ -55,7 +54,7 @@ protected:
             static_cast<TIndiceRotina>(Indice), {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
                      [this, Indice, Extra](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
                          const QString Loja = Qry.Texto(0, QStringLiteral("COD_LOJA"));
-                         Chamadas.push_back({Indice, Loja, TDadosServidor::Usuario()});
+                         Chamadas.push_back({Indice, Loja, HautPrincipal().Usuario()});
                          Threads.push_back(NumThreads);
                          TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr, nullptr,
                                             [Extra, Loja, ProcApos] {
@@ -113,6 +112,19 @@ TEST_F(ExecProcesso, StoresOfTwoCompaniesEachSendWithTheirOwnCredentials) {
     EXPECT_EQ(Envia(0, {"3", "5"}), TRetornoEnvio::trOK);
     EXPECT_EQ(Chamadas, (std::vector<TChamada>{{1, "2", "u2"}, {1, "3", "u3"}, {2, "3", "u3"}, {2, "5", "u5"},
                                                {3, "2", "u2"}, {3, "3", "u3"}}));
+}
+
+TEST_F(ExecProcesso, AStoresAddressAndCredentialsReachTheSharedClientAndAnUnknownStoreKeepsThem) {
+    TServidorLoja::DefineFonteEndereco(nullptr);
+    for (int Loja : {5, 99}) {
+        TServidorLoja::Definir(Loja);
+        TBaseServico::SetClientBasePromocoes();
+        EXPECT_EQ(RcliPrincipal().BaseURL(), QStringLiteral("http://127.0.0.1:1/b/pmkt-rest-api"))
+            << Loja;
+        EXPECT_EQ(HautPrincipal().Credenciais(),
+                  std::make_pair(QStringLiteral("u5"), QStringLiteral("s5")))
+            << Loja;
+    }
 }
 
 TEST_F(ExecProcesso, ARunWithOneStoreGoesFromRoutineToRoutine) {
@@ -244,9 +256,12 @@ TEST_F(ExecProcesso, StartsAreRefusedWhileARunIsActiveOrWithoutStores) {
 
 TEST_F(ExecProcesso, StoreFilterText) {
     EXPECT_EQ(TExecProcesso::FiltroLojas({}), QString());
-    EXPECT_EQ(TExecProcesso::FiltroLojas({"7"}), QStringLiteral(" = 7"));
-    EXPECT_EQ(TExecProcesso::FiltroLojas({"1", "2", "5"}), QStringLiteral(" IN (1, 2, 5)"));
-    EXPECT_THROW(TExecProcesso::FiltroLojas({"1", "2) OR (1=1"}), TExcecao);
+    EXPECT_EQ(TExecProcesso::FiltroLojas({7}), QStringLiteral(" = 7"));
+    EXPECT_EQ(TExecProcesso::FiltroLojas({1, 2, 5}), QStringLiteral(" IN (1, 2, 5)"));
+    // The checked texts become codes when the run's filters are set.
+    EXPECT_THROW(TExecProcesso::SetFiltros({"1", "2) OR (1=1"}, QDateTime()), TExcecao);
+    EXPECT_TRUE(TExecProcesso::SetFiltros({" 5", "2"}, QDateTime()));
+    EXPECT_EQ(TExecProcesso::Lojas, (QList<int>{5, 2}));
     EXPECT_TRUE(TExecProcesso::GetListaExcPdvs(9).isEmpty());
 }
 

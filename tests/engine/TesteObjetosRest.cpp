@@ -2,7 +2,7 @@
 #include "DocumentosTeste.h"
 #include "ServicoTeste.h"
 
-#include "engine/ObjetosRest.h"
+#include "rest/ObjetosRest.h"
 #include "util/Excecao.h"
 
 #include <set>

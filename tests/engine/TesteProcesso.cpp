@@ -1,11 +1,11 @@
 #include "ProcessoTeste.h"
 #include "data/Conexao.h"
 #include "data/Query.h"
-#include "engine/BaseServico.h"
 #include "engine/Progresso.h"
-#include "engine/RestRequest.h"
-#include "engine/RestResponse.h"
 #include "log/Log.h"
+#include "rest/BaseServico.h"
+#include "rest/RestRequest.h"
+#include "rest/RestResponse.h"
 #include "util/Excecao.h"
 
 #include <QSqlQuery>
@@ -208,8 +208,8 @@ TEST_F(Processo, ATransportFailureIsRetriedAndItsMessageKept) {
 
 TEST_F(Processo, AFailedAnswerReachesTheLogCutEscapedAndWithoutTheStorePassword) {
     // The store's address carries its user and password, as some ERPs keep it.
-    TBaseServico::DefineFonteEndereco(
-        [this] { return Endereco().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:segredo@")); });
+    RcliPrincipal().SetEnderecoLoja(
+        Endereco().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:segredo@")));
     TBaseServico::SetClientBaseProdutos();
     const std::string Forjado = "erro\r\n12/12/2026 10:00:00(00:00:00) #999, Log: linha forjada";
     std::string Corpo = Forjado + std::string("\0\x1b[2J", 5) + std::string(10000, 'y');
@@ -234,7 +234,7 @@ TEST_F(Processo, AFailedAnswerReachesTheLogCutEscapedAndWithoutTheStorePassword)
         EXPECT_FALSE(Entrada.contains(QChar(0)));
         EXPECT_FALSE(Entrada.contains(QChar(0x1b)));
     }
-    TBaseServico::DefineFonteEndereco([this] { return Endereco(); });
+    RcliPrincipal().SetEnderecoLoja(Endereco());
 }
 
 TEST_F(Processo, ARowWhoseBodyCannotBeBuiltIsAnErrorAndTheOthersGoOn) {

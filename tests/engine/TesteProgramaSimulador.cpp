@@ -1,11 +1,11 @@
 // The quorvanta-sim program: its help text and a run from the command line.
 #include "DocumentosTeste.h"
 
-#include "data/AutenticadorBasico.h"
-#include "engine/BaseServico.h"
-#include "engine/RestClient.h"
-#include "engine/RestRequest.h"
-#include "engine/RestResponse.h"
+#include "rest/AutenticadorBasico.h"
+#include "rest/BaseServico.h"
+#include "rest/RestClient.h"
+#include "rest/RestRequest.h"
+#include "rest/RestResponse.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // How a request's address is put together: base address, resource, segments.
-#include "engine/BaseServico.h"
-#include "engine/RestClient.h"
-#include "engine/RestRequest.h"
-#include "engine/RestResponse.h"
+#include "rest/BaseServico.h"
+#include "rest/RestClient.h"
+#include "rest/RestRequest.h"
+#include "rest/RestResponse.h"
 #include "util/Excecao.h"
 
 #include <gtest/gtest.h>
@@ -118,16 +118,15 @@ TEST(RestEndereco, CredenciaisSaemDoEnderecoMostrado) {
     EXPECT_EQ(TRestRequest::SemCredenciais("https://u@h"), "https://h");
 }
 
-TEST(RestEndereco, BaseDoClientePrincipalVemDaFonteDoEnderecoDaLoja) {
-    QString EnderecoLoja = "http://127.0.0.1:9/";
-    TBaseServico::DefineFonteEndereco([&EnderecoLoja] { return EnderecoLoja; });
+TEST(RestEndereco, BaseDoClientePrincipalVemDoEnderecoDaLojaNoCliente) {
+    RcliPrincipal().SetEnderecoLoja("http://127.0.0.1:9/");
     TBaseServico::SetClientBaseProdutos();
     EXPECT_EQ(RcliPrincipal().BaseURL(), "http://127.0.0.1:9/products.apibackend.rest.server/api");
-    EnderecoLoja = " http://127.0.0.1:10 ";
+    RcliPrincipal().SetEnderecoLoja(" http://127.0.0.1:10 ");
     TBaseServico::SetClientBasePromocoes();
     EXPECT_EQ(RcliPrincipal().BaseURL(), "http://127.0.0.1:10/pmkt-rest-api");
 
-    TBaseServico::DefineFonteEndereco(nullptr);
+    RcliPrincipal().SetEnderecoLoja(QString());
     TBaseServico::SetClientBaseProdutos();
     EXPECT_EQ(RcliPrincipal().BaseURL(), "");
 }

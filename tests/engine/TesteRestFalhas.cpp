@@ -3,7 +3,7 @@
 #include "DocumentosTeste.h"
 #include "ServicoTeste.h"
 
-#include "engine/ErroRest.h"
+#include "rest/ErroRest.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "RestClient.h"
 
-#include "data/AutenticadorBasico.h"
+#include "AutenticadorBasico.h"
 
 TRestClient::TRestClient(TAutenticadorBasico* Autenticador)
     : FAutenticador(Autenticador ? Autenticador : &HautPrincipal()) {}
@@ -13,6 +13,16 @@ QString TRestClient::BaseURL() const {
 void TRestClient::SetBaseURL(const QString& BaseURL) {
     std::lock_guard L(FMutex);
     FBaseURL = BaseURL;
+}
+
+QString TRestClient::EnderecoLoja() const {
+    std::lock_guard L(FMutex);
+    return FEnderecoLoja;
+}
+
+void TRestClient::SetEnderecoLoja(const QString& EnderecoLoja) {
+    std::lock_guard L(FMutex);
+    FEnderecoLoja = EnderecoLoja;
 }
 
 void TRestClient::SetTempoLimiteConexao(std::chrono::milliseconds Tempo) {

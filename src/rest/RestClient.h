@@ -35,6 +35,12 @@ public:
     QString BaseURL() const;
     void SetBaseURL(const QString& BaseURL);
 
+    // The service address of the store being sent, as its row holds it; the base
+    // address is this followed by the path of the API a routine uses
+    // (TBaseServico). Set on the main thread when a store's turn comes.
+    QString EnderecoLoja() const;
+    void SetEnderecoLoja(const QString& EnderecoLoja);
+
     // A hung service must not hang a run: both limits always apply.
     void SetTempoLimiteConexao(std::chrono::milliseconds Tempo);
     void SetTempoLimiteTotal(std::chrono::milliseconds Tempo);
@@ -56,6 +62,7 @@ private:
     mutable std::mutex FMutex;
     TAutenticadorBasico* FAutenticador;
     QString FBaseURL;
+    QString FEnderecoLoja;
     std::chrono::milliseconds FTempoLimiteConexao = TempoLimiteConexaoPadrao;
     std::chrono::milliseconds FTempoLimiteTotal = TempoLimiteTotalPadrao;
     qint64 FTamanhoMaximoResposta = TamanhoMaximoRespostaPadrao;
