@@ -11,6 +11,7 @@
 #include "log/Log.h"
 #include "rest/ObjetosRest.h"
 #include "routines/Rotinas.h"
+#include "util/CicloVida.h"
 
 std::unique_ptr<TLimpaObjetos>& TInicializacao::LimpaObjetos() {
     static std::unique_ptr<TLimpaObjetos> Objeto;
@@ -27,6 +28,7 @@ void TInicializacao::Iniciar() {
         },
         [] { TProcesso::Limpa(); },
     });
+    TCicloVida::AoFinalizar(QStringLiteral("TLimpaObjetos"), [] { LimpaObjetos().reset(); });
     RegistraRotinas();
     TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
     TDMDados::Conectar();
@@ -34,11 +36,6 @@ void TInicializacao::Iniciar() {
 }
 
 void TInicializacao::Finalizar() {
-    LimpaObjetos().reset();
-    TProcesso::SetProcEncerrarExecucao(nullptr);
-    TRegistroRotinas::Limpa();
-    TServidorLoja::Limpa();
-    LimpaObjetosREST();
-    TDMDados::Limpa();
-    TLog::Limpa();
+    // Everything the start and the runs set up registered its own clean-up.
+    TCicloVida::Finalizar();
 }

@@ -6,6 +6,7 @@
 #include "util/Caminhos.h"
 #include "util/Excecao.h"
 #include "util/Utilidades.h"
+#include "util/CicloVida.h"
 
 #include <mutex>
 #include <vector>
@@ -109,6 +110,7 @@ TConfigBD TDMDados::LeConfiguracao(const QString& NomeArquivo) {
 }
 
 void TDMDados::Conectar() {
+    TCicloVida::AoFinalizar(QStringLiteral("TDMDados"), &TDMDados::Limpa);
     TEstado& E = Estado();
     FechaTudo(E);
 

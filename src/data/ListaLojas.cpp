@@ -3,6 +3,7 @@
 #include "DMDados.h"
 #include "Query.h"
 #include "util/Excecao.h"
+#include "util/CicloVida.h"
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,7 @@ const QString TListaLojas::KSqlEmpresas = QStringLiteral(
     " TAB_PARAMETRO_LOJA.COD_EMPRESA_QUORVANTA");
 
 void TListaLojas::Definir() {
+    TCicloVida::AoFinalizar(QStringLiteral("TListaLojas"), &TListaLojas::Limpa);
     Limpa();
     TEstado& E = Estado();
     TConexao& Cnx = TDMDados::CnxGestao();

@@ -7,6 +7,7 @@
 #include "engine/ServidorLoja.h"
 #include "engine/TiposEnvio.h"
 #include "log/Log.h"
+#include "util/CicloVida.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
 #include "util/Utilidades.h"
@@ -62,6 +63,7 @@ void TExecProcesso::AddLojas(TQuery& Qry, const QString& MacroName, const QList<
 }
 
 bool TExecProcesso::DefineLojasEmpresa() {
+    TCicloVida::AoFinalizar(QStringLiteral("TExecProcesso"), &TExecProcesso::Limpa);
     FListasExcPdvs.clear();
     if (Lojas.isEmpty())
         return false;

@@ -2,6 +2,7 @@
 
 #include "data/MetodosEnvio.h"
 #include "engine/ExecProcesso.h"
+#include "util/CicloVida.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -23,8 +24,16 @@ public:
     // consistency check of a store's day (answers whether the run may go on).
     using TVerificaPendencias = std::function<bool(int CodLoja, const QDate& Dia)>;
     using TVerificaConsistencia = std::function<bool(int CodLoja, const QDate& Dia)>;
-    static void SetVerificaPendencias(TVerificaPendencias Verifica) { FVerificaPendencias = std::move(Verifica); }
-    static void SetVerificaConsistencia(TVerificaConsistencia Verifica) { FVerificaConsistencia = std::move(Verifica); }
+    static void SetVerificaPendencias(TVerificaPendencias Verifica) {
+        TCicloVida::AoFinalizar(QStringLiteral("TInicioEnvio::VerificaPendencias"),
+                                [] { FVerificaPendencias = nullptr; });
+        FVerificaPendencias = std::move(Verifica);
+    }
+    static void SetVerificaConsistencia(TVerificaConsistencia Verifica) {
+        TCicloVida::AoFinalizar(QStringLiteral("TInicioEnvio::VerificaConsistencia"),
+                                [] { FVerificaConsistencia = nullptr; });
+        FVerificaConsistencia = std::move(Verifica);
+    }
 
 private:
     static inline TVerificaPendencias FVerificaPendencias;

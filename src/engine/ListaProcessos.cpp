@@ -5,6 +5,7 @@
 #include "log/Log.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
+#include "util/CicloVida.h"
 
 void TListaProcessos::Adiciona(const QString& Nome, TProcProcesso Processo) {
     FNomesProcessos << Nome;
@@ -12,6 +13,7 @@ void TListaProcessos::Adiciona(const QString& Nome, TProcProcesso Processo) {
 }
 
 void TListaProcessos::AddProcessos(TTipoEnvio Tipo) {
+    TCicloVida::AoFinalizar(QStringLiteral("TListaProcessos"), &TListaProcessos::Limpa);
     Limpa();
     FTipo = Tipo;
     Adiciona(QStringLiteral("Inicializar"), &TExecProcesso::Inicializar);

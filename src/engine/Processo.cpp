@@ -10,6 +10,7 @@
 #include "rest/ObjetosRest.h"
 #include "rest/RestRequest.h"
 #include "rest/RestResponse.h"
+#include "util/CicloVida.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
 #include "util/Utilidades.h"
@@ -96,6 +97,12 @@ bool TProcesso::TransferenciaCancelada() {
     return Abortado.load() && MilissegundosMonotonico() - FMomentoAbortado.load() >= PrazoTransferenciaCancelada;
 }
 
+void TProcesso::SetProcEncerrarExecucao(TProc Proc) {
+    TCicloVida::AoFinalizar(QStringLiteral("TProcesso::ProcEncerrarExecucao"),
+                            [] { FProcEncerrarExecucao = nullptr; });
+    FProcEncerrarExecucao = std::move(Proc);
+}
+
 void TProcesso::Limpa() {
     FThreads.clear();
 }
@@ -141,6 +148,7 @@ void TProcesso::Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
                         TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj, TFuncGetJSON FuncGetJSON,
                         TProcAtualizarStatus ProcAtualizarStatus, TProc ProcConcluir, TProc ProcApos,
                         TProcFimThread ProcFimThread) {
+    TCicloVida::AoFinalizar(QStringLiteral("TProcesso"), &TProcesso::Limpa);
     const int T = qMax(1, qMin(NumThreads, NumRegistros));
     const int B = NumRegistros / T;
     const int R = NumRegistros % T;

@@ -77,7 +77,7 @@ public:
     static constexpr int IntervaloMinimoAvisoMs = 50;
 
     // What the run driver does when the continuation fails: end the run.
-    static void SetProcEncerrarExecucao(TProc Proc) { FProcEncerrarExecucao = std::move(Proc); }
+    static void SetProcEncerrarExecucao(TProc Proc);
 
     static std::vector<std::unique_ptr<TThreadProcesso>>& Threads() { return FThreads; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Processo.h"
 #include "engine/TiposEnvio.h"
+#include "util/CicloVida.h"
 
 #include <QString>
 
@@ -53,7 +54,10 @@ public:
     // Whether a run of this type works on a sales day (one of its steps does).
     static bool TrabalhaDiaDeVenda(TTipoEnvio Tipo);
 
-    static void Registra(TIndiceRotina Indice, TRotina Rotina) { Mapa()[Indice] = std::move(Rotina); }
+    static void Registra(TIndiceRotina Indice, TRotina Rotina) {
+        TCicloVida::AoFinalizar(QStringLiteral("TRegistroRotinas"), &TRegistroRotinas::Limpa);
+        Mapa()[Indice] = std::move(Rotina);
+    }
     static const TRotina* Get(TIndiceRotina Indice) {
         const auto It = Mapa().find(Indice);
         return It == Mapa().end() ? nullptr : &It->second;

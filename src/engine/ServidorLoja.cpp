@@ -3,6 +3,7 @@
 #include "data/DadosServidor.h"
 #include "rest/AutenticadorBasico.h"
 #include "rest/RestClient.h"
+#include "util/CicloVida.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ void TServidorLoja::Definir(int CodLoja) {
 }
 
 void TServidorLoja::Aplica() {
+    TCicloVida::AoFinalizar(QStringLiteral("TServidorLoja"), [] {
+        DefineFonteEndereco(nullptr);
+        Limpa();
+    });
     const TDadosServidor::TServidor Servidor = TDadosServidor::Atual();
     const std::function<QString()>& Fonte = FonteEndereco();
     RcliPrincipal().SetEnderecoLoja(Fonte ? Fonte() : Servidor.Url);

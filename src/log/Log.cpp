@@ -5,6 +5,7 @@
 #include "util/Dialogos.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
+#include "util/CicloVida.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,7 @@ void CriaPasta(const QString& Pasta) {
 } // namespace
 
 void TLog::Inicializar() {
+    TCicloVida::AoFinalizar(QStringLiteral("TLog"), &TLog::Limpa);
     FFileName = TRelogio::Agora().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
     FPathName = TCaminhos::NaBase(QStringLiteral("KELQUORVANTA_LOGS/"));
     FPathJSONs = TCaminhos::NaBase(QStringLiteral("KELQUORVANTA_JSONS/"));

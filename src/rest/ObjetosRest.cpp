@@ -4,6 +4,7 @@
 #include "RestRequest.h"
 #include "RestResponse.h"
 #include "util/Excecao.h"
+#include "util/CicloVida.h"
 
 #include <QString>
 
@@ -29,6 +30,7 @@ struct TObjetosRest {
     void CriaFixos() {
         if (Requests[0])
             return;
+        TCicloVida::AoFinalizar(QStringLiteral("ObjetosRest"), &LimpaObjetosREST);
         for (int I = 0; I < NumObjetosFixos; ++I) {
             Responses[I] = std::make_unique<TRestResponse>();
             Requests[I] = std::make_unique<TRestRequest>(&RcliPrincipal());

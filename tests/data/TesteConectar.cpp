@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "util/CicloVida.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
 #include "util/Caminhos.h"
@@ -39,7 +40,7 @@ protected:
         });
     }
     void TearDown() override {
-        TDMDados::Limpa();
+        TCicloVida::Finalizar();
         QFile::remove(Sconf());
     }
     static QString Sconf() { return QDir(TCaminhos::Base()).filePath(QStringLiteral("sconf.xml")); }

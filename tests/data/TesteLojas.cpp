@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "util/CicloVida.h"
 #include "data/DMDados.h"
 #include "data/DadosServidor.h"
 #include "data/ListaLojas.h"
@@ -25,9 +26,7 @@ protected:
         TDMDados::Conectar();
     }
     void TearDown() override {
-        TListaLojas::Limpa();
-        TDadosServidor::Limpa();
-        TDMDados::Limpa();
+        TCicloVida::Finalizar();
         QFile::remove(QDir(TCaminhos::Base()).filePath(QStringLiteral("sconf.xml")));
     }
     static QList<int> Ordenada(QList<int> Lista) {

@@ -4,6 +4,7 @@
 // user, with the shared REST client pointed at it: what the engine and the
 // routines need to send for real.
 #include "AmbienteTeste.h"
+#include "util/CicloVida.h"
 #include "SimuladorQuorvanta.h"
 #include "engine/Processo.h"
 #include "engine/ServidorLoja.h"
@@ -27,13 +28,12 @@ protected:
     }
     ~ProcessoTeste() override {
         TProcesso::AguardaConclusao(20000);
-        TProcesso::Limpa();
-        TProcesso::SetProcEncerrarExecucao(nullptr);
         Simulador.Parar();
-        TServidorLoja::DefineFonteEndereco(nullptr);
-        TServidorLoja::Limpa();
         RcliPrincipal().SetTempoLimiteConexao(TRestClient::TempoLimiteConexaoPadrao);
         RcliPrincipal().SetTempoLimiteTotal(TRestClient::TempoLimiteTotalPadrao);
+        // The program's own end: everything the test set up, through the program or
+        // directly, registered its clean-up.
+        TCicloVida::Finalizar();
     }
 
     static TConfigSimulador Config() {

@@ -40,11 +40,6 @@ protected:
         for (int I = 1; I <= 3; ++I)
             Registra(I);
     }
-    ~ExecProcesso() override {
-        TRegistroRotinas::Limpa();
-        TExecProcesso::Limpa();
-        TListaProcessos::Limpa();
-    }
 
     // A routine that records its call and sends nothing (its source has no rows to
     // send), so the step's continuation follows at once. Extra runs while the

@@ -128,12 +128,6 @@ protected:
             return true;
         });
     }
-    ~ExecProcessoVendas() override {
-        TInicioEnvio::SetVerificaConsistencia(nullptr);
-        TRegistroRotinas::Limpa();
-        TExecProcesso::Limpa();
-        TListaProcessos::Limpa();
-    }
 
     // A stand-in for a sales routine class: records what it was handed and, for each
     // row, the outcome in the routine's status table (a failure when Falhas names its store and

@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "util/CicloVida.h"
 
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
@@ -20,10 +21,7 @@ TAmbienteTeste::TAmbienteTeste(const QList<TLojaTeste>& Lojas, const QDateTime& 
 }
 
 TAmbienteTeste::~TAmbienteTeste() {
-    TLog::Limpa();
-    TListaLojas::Limpa();
-    TDadosServidor::Limpa();
-    TDMDados::Limpa();
+    TCicloVida::Finalizar();
     FBanco.reset();
     TRelogio::Restaura();
     qputenv("KELQUORVANTA_HOME", FHomeAnterior);
