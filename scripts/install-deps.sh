@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates curl
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   xvfb xauth
+  clang-format
 )
 
 missing=()

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%10d %18.3f\n", Feitos + Bloco, T.nsecsElapsed() / 1000.0 / Bloco);
     }
-    std::printf("linhas: %d, avisos de inserção: %lld\n", Modelo.rowCount(), static_cast<long long>(Avisos));
+    std::printf("linhas: %d, avisos de inserção: %lld\n", Modelo.rowCount(),
+                static_cast<long long>(Avisos));
     return 0;
 }

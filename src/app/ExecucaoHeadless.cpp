@@ -70,7 +70,8 @@ public:
                     .arg(Executados)
                     .arg(Total)
                     .arg(QString::number(Milissegundos / 1000.0, 'f', 1))
-                    .arg(QString::number(Executados / Segundos, 'f', Executados / Segundos < 10 ? 1 : 0)));
+                    .arg(QString::number(Executados / Segundos, 'f',
+                                         Executados / Segundos < 10 ? 1 : 0)));
     }
 
 private:
@@ -115,15 +116,17 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         "  1  algum registro falhou ou o envio foi cancelado (Ctrl+C cancela);\n"
         "  2  o envio não pôde começar (motivo na saída de erro)."));
     Parser.addHelpOption();
-    const QCommandLineOption Run(QStringLiteral("run"),
-                                 QStringLiteral("Tipo de envio: produtos (produtos, preços e códigos de barras), "
-                                                "promocoes (o anterior e as promoções) ou vendas (tudo e as vendas "
-                                                "do dia)."),
-                                 QStringLiteral("tipo"));
-    const QCommandLineOption Loja(QStringLiteral("loja"),
-                                  QStringLiteral("Código da loja no ERP; repita para várias. Sem ela, todas as lojas "
-                                                 "participantes."),
-                                  QStringLiteral("N"));
+    const QCommandLineOption Run(
+        QStringLiteral("run"),
+        QStringLiteral("Tipo de envio: produtos (produtos, preços e códigos de barras), "
+                       "promocoes (o anterior e as promoções) ou vendas (tudo e as vendas "
+                       "do dia)."),
+        QStringLiteral("tipo"));
+    const QCommandLineOption Loja(
+        QStringLiteral("loja"),
+        QStringLiteral("Código da loja no ERP; repita para várias. Sem ela, todas as lojas "
+                       "participantes."),
+        QStringLiteral("N"));
     const QCommandLineOption Data(QStringLiteral("data"),
                                   QStringLiteral("Dia de vendas do envio (padrão: hoje)."),
                                   QStringLiteral("AAAA-MM-DD"));
@@ -140,11 +143,13 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
     }
 
     const QString TextoTipo = Parser.value(Run).toLower();
-    static const QMap<QString, TTipoEnvio> Tipos = {{QStringLiteral("produtos"), TTipoEnvio::teProdutos},
-                                                     {QStringLiteral("promocoes"), TTipoEnvio::tePromocoes},
-                                                     {QStringLiteral("vendas"), TTipoEnvio::teVendas}};
+    static const QMap<QString, TTipoEnvio> Tipos = {
+        {QStringLiteral("produtos"), TTipoEnvio::teProdutos},
+        {QStringLiteral("promocoes"), TTipoEnvio::tePromocoes},
+        {QStringLiteral("vendas"), TTipoEnvio::teVendas}};
     if (!Tipos.contains(TextoTipo)) {
-        Erro(QStringLiteral("Tipo de envio inválido: \"%1\". Use produtos, promocoes ou vendas.").arg(Parser.value(Run)));
+        Erro(QStringLiteral("Tipo de envio inválido: \"%1\". Use produtos, promocoes ou vendas.")
+                 .arg(Parser.value(Run)));
         return 2;
     }
     QDate Dia = TRelogio::Hoje();
@@ -180,8 +185,9 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
     QStringList Lojas;
     for (const int L : LojasPedidas) {
         if (!TListaLojas::Lojas().contains(L)) {
-            Erro(QStringLiteral("A loja %1 não participa do envio ao Quorvanta: não existe, está desativada "
-                                "ou não tem o código de empresa do Quorvanta nos parâmetros da loja.")
+            Erro(QStringLiteral(
+                     "A loja %1 não participa do envio ao Quorvanta: não existe, está desativada "
+                     "ou não tem o código de empresa do Quorvanta nos parâmetros da loja.")
                      .arg(L));
             TInicializacao::Finalizar();
             return 2;
@@ -199,16 +205,16 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
     }
 
     QObject Contexto;
-    QObject::connect(&TLog::MemLogs(), &TMemLogs::RegistroAdicionado, &Contexto, [](int Linha) {
-        Escreve(TextoEntrada(TLog::MemLogs().Registro(Linha)));
-    });
+    QObject::connect(&TLog::MemLogs(), &TMemLogs::RegistroAdicionado, &Contexto,
+                     [](int Linha) { Escreve(TextoEntrada(TLog::MemLogs().Registro(Linha))); });
     TProgressoTexto Progresso;
     TProgresso::Definir(&Progresso);
 
     int Codigo = 0;
     try {
         const TRetornoEnvio Retorno = TInicioEnvio::Enviar(
-            Tipo, QDateTime(Dia, QTime(0, 0)), TMetodosEnvio::tmtManual, 0, Lojas, [](const TResultadoEnvio&) {},
+            Tipo, QDateTime(Dia, QTime(0, 0)), TMetodosEnvio::tmtManual, 0, Lojas,
+            [](const TResultadoEnvio&) {},
             [](const QString& Status, int Atual, int Total) {
                 Escreve(QStringLiteral("[status] %1 (%2/%3)").arg(Status).arg(Atual).arg(Total));
             });
@@ -222,7 +228,8 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             Codigo = 2;
             break;
         case TRetornoEnvio::trMR:
-            Erro(QStringLiteral("As vendas do dia não conferem com o resumo fiscal; o envio não começou."));
+            Erro(QStringLiteral(
+                "As vendas do dia não conferem com o resumo fiscal; o envio não começou."));
             Codigo = 2;
             break;
         default: {

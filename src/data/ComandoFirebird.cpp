@@ -299,8 +299,8 @@ void TComandoFirebird::IniciaTransacao() {
     // Read committed, as the Qt driver starts its own: a statement sees what other
     // connections committed before it, and starting it costs no snapshot of every
     // transaction in progress (the default, concurrency, would).
-    static char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                         isc_tpb_wait};
+    static char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                         isc_tpb_rec_version, isc_tpb_wait};
     isc_start_transaction(FStatus, &FTransacao, 1, &FBanco, short(sizeof Tpb), Tpb);
     Verifica(FStatus);
 }

@@ -82,8 +82,9 @@ bool TConexao::Responde() {
     if (!Aberta())
         return false;
     QSqlQuery Ping(QSqlDatabase::database(FNome, false));
-    return Ping.exec(FParams.TipoBD == KTipoBDOracle ? QStringLiteral("SELECT 1 FROM DUAL")
-                                                     : QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    return Ping.exec(FParams.TipoBD == KTipoBDOracle
+                         ? QStringLiteral("SELECT 1 FROM DUAL")
+                         : QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
 }
 
 QSqlDatabase TConexao::Banco() {

@@ -15,8 +15,10 @@
 namespace {
 
 const QString KSqlQuorvantaEnvio = QStringLiteral(
-    "SELECT\n TAB_QUORVANTA_ENVIO.COD_LOJA,\n TAB_QUORVANTA_ENVIO.DTA_ENVIO,\n TAB_QUORVANTA_ENVIO.DTA_ATUALIZADO,\n "
-    "TAB_QUORVANTA_ENVIO.FLG_CONCLUIDO,\n TAB_QUORVANTA_ENVIO.DES_LOG\nFROM\n TAB_QUORVANTA_ENVIO\nWHERE\n "
+    "SELECT\n TAB_QUORVANTA_ENVIO.COD_LOJA,\n TAB_QUORVANTA_ENVIO.DTA_ENVIO,\n "
+    "TAB_QUORVANTA_ENVIO.DTA_ATUALIZADO,\n "
+    "TAB_QUORVANTA_ENVIO.FLG_CONCLUIDO,\n TAB_QUORVANTA_ENVIO.DES_LOG\nFROM\n "
+    "TAB_QUORVANTA_ENVIO\nWHERE\n "
     "TAB_QUORVANTA_ENVIO.DTA_ENVIO = :DTA_ENVIO\nAND\n TAB_QUORVANTA_ENVIO.COD_LOJA &COD_LOJA");
 
 // Only whole numbers ever reach an SQL text built from these lists.
@@ -130,14 +132,14 @@ void TExecProcesso::Inicializar(int) {
     FResultado = TResultadoEnvio();
     const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     FResultado.Tipo = Tipo;
-    SetStatus(QStringLiteral("Inicializando envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo) +
-                  QStringLiteral(" ..."),
+    SetStatus(QStringLiteral("Inicializando envio ") + TextoMetodo() + QStringLiteral(": ") +
+                  TextoTipo(Tipo) + QStringLiteral(" ..."),
               TListaProcessos::IdxProcesso(), TListaProcessos::Count());
     if (TemDiaDeVenda())
         for (const int Loja : std::as_const(Lojas))
             TLog::AddEnvio(Loja, DtaFiltro, QString());
-    TLog::AddLog(0, DataDoEnvio(), DtaInicioEnvio, DtaInicioEnvio,
-                 QStringLiteral("N"), Capitaliza(TextoMetodo()) + QStringLiteral(": Início do Envio"),
+    TLog::AddLog(0, DataDoEnvio(), DtaInicioEnvio, DtaInicioEnvio, QStringLiteral("N"),
+                 Capitaliza(TextoMetodo()) + QStringLiteral(": Início do Envio"),
                  QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo), 0, 0, 0, 0, 0, true);
     Avancar(int(Lojas.size()) - 1, Lojas, nullptr);
 }
@@ -157,8 +159,10 @@ void TExecProcesso::Avancar(int IdxLoja, const QList<int>& Items, TQuery* Qry) {
     const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     if (TProcesso::Abortado.load()) {
         FResultado.Cancelado = true;
-        const QString Texto = QStringLiteral("Cancelado envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo);
-        SetStatus(Texto + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(), TListaProcessos::Count());
+        const QString Texto = QStringLiteral("Cancelado envio ") + TextoMetodo() +
+                              QStringLiteral(": ") + TextoTipo(Tipo);
+        SetStatus(Texto + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(),
+                  TListaProcessos::Count());
         TLog::AddLog(Items.value(IdxLoja, 0), QDateTime(), DtaInicioEnvio, DtaInicioEnvio,
                      QStringLiteral("N"), QStringLiteral("Processo abortado"), Texto, 0, 0, 0, 0,
                      -TListaProcessos::IdxProcesso(), true);
@@ -197,7 +201,8 @@ void TExecProcesso::Concluir() {
     }
     const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     try {
-        SetStatus(QStringLiteral("Fim do envio ") + TextoMetodo() + QStringLiteral(": ") + TextoTipo(Tipo),
+        SetStatus(QStringLiteral("Fim do envio ") + TextoMetodo() + QStringLiteral(": ") +
+                      TextoTipo(Tipo),
                   TListaProcessos::Count(), TListaProcessos::Count());
     } catch (const std::exception& E) {
         RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
@@ -207,13 +212,14 @@ void TExecProcesso::Concluir() {
     const QString DesLog = QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo);
     const QDateTime Fim = TRelogio::Agora();
     try {
-        TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0, 99, true);
+        TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog, 0, 0,
+                     0, 0, 99, true);
     } catch (const std::exception& E) {
         // The database refused the end entry: the file and the grid still get it.
         RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
         try {
-            TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0, 99,
-                         false);
+            TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog,
+                         0, 0, 0, 0, 99, false);
         } catch (...) {
         }
     }
@@ -222,13 +228,27 @@ void TExecProcesso::Concluir() {
     TProcesso::Abortado.store(false);
 }
 
-void TExecProcesso::Produtos(int IdxLoja) { ExecutaPasso(TIndiceRotina::irProdutos, IdxLoja); }
-void TExecProcesso::Precos(int IdxLoja) { ExecutaPasso(TIndiceRotina::irPrecos, IdxLoja); }
-void TExecProcesso::CodigoBarras(int IdxLoja) { ExecutaPasso(TIndiceRotina::irCodigoBarras, IdxLoja); }
-void TExecProcesso::Promocoes(int IdxLoja) { ExecutaPasso(TIndiceRotina::irPromocoes, IdxLoja); }
-void TExecProcesso::Cupons(int IdxLoja) { ExecutaPasso(TIndiceRotina::irCupons, IdxLoja); }
-void TExecProcesso::FechamentosDiario(int IdxLoja) { ExecutaPasso(TIndiceRotina::irFechamentosDiario, IdxLoja); }
-void TExecProcesso::FechamentosPromocao(int IdxLoja) { ExecutaPasso(TIndiceRotina::irFechamentosPromocao, IdxLoja); }
+void TExecProcesso::Produtos(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irProdutos, IdxLoja);
+}
+void TExecProcesso::Precos(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irPrecos, IdxLoja);
+}
+void TExecProcesso::CodigoBarras(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irCodigoBarras, IdxLoja);
+}
+void TExecProcesso::Promocoes(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irPromocoes, IdxLoja);
+}
+void TExecProcesso::Cupons(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irCupons, IdxLoja);
+}
+void TExecProcesso::FechamentosDiario(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irFechamentosDiario, IdxLoja);
+}
+void TExecProcesso::FechamentosPromocao(int IdxLoja) {
+    ExecutaPasso(TIndiceRotina::irFechamentosPromocao, IdxLoja);
+}
 
 bool TExecProcesso::TemDiaDeVenda() {
     return TRegistroRotinas::TrabalhaDiaDeVenda(TListaProcessos::GetTipo());
@@ -255,8 +275,10 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     const TRotina* Rotina = TRegistroRotinas::Get(Indice);
     if (!Rotina) {
         const QDateTime Agora = TRelogio::Agora();
-        TLog::AddLog(CodLoja, DtaEnvio, Agora, Agora, QStringLiteral("N"), QString::fromUtf8(P.Rotina),
-                     QStringLiteral("Rotina não disponível nesta versão do programa: ") + TListaProcessos::GetProcName(),
+        TLog::AddLog(CodLoja, DtaEnvio, Agora, Agora, QStringLiteral("N"),
+                     QString::fromUtf8(P.Rotina),
+                     QStringLiteral("Rotina não disponível nesta versão do programa: ") +
+                         TListaProcessos::GetProcName(),
                      0, 0, 0, 0, TListaProcessos::IdxProcesso(), false);
         FResultado.Rotinas.push_back({Indice, CodLoja, 0, 0, 0, false});
         Avancar(IdxLoja, Items, nullptr);
@@ -266,8 +288,8 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     TQuery& Q = Fonte(Indice);
     // A concluded day sends nothing; nothing of a kind that needs every till goes out
     // for a day some tills were left out of.
-    if (P.DiaDeVenda &&
-        (GetQuorvantaEnvioConcluido(CodLoja, DtaFiltro) || (P.SemPdvsExcluidos && !GetListaExcPdvs(CodLoja).isEmpty()))) {
+    if (P.DiaDeVenda && (GetQuorvantaEnvioConcluido(CodLoja, DtaFiltro) ||
+                         (P.SemPdvsExcluidos && !GetListaExcPdvs(CodLoja).isEmpty()))) {
         Avancar(IdxLoja, Items, &Q);
         return;
     }
@@ -282,7 +304,8 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     if (Rotina->AntesDeAbrir)
         Rotina->AntesDeAbrir(Q);
     Q.Open();
-    Rotina->Execute(P.Threads, Q.RecordCount(), Q, [Indice, IdxLoja] { Continuacao(Indice, IdxLoja); });
+    Rotina->Execute(P.Threads, Q.RecordCount(), Q,
+                    [Indice, IdxLoja] { Continuacao(Indice, IdxLoja); });
 }
 
 void TExecProcesso::AbreDiaSemPdvsExcluidos(TQuery& Qry, int CodLoja) {
@@ -290,9 +313,10 @@ void TExecProcesso::AbreDiaSemPdvsExcluidos(TQuery& Qry, int CodLoja) {
     QStringList Pdvs;
     for (const QString& Pdv : GetListaExcPdvs(CodLoja))
         Pdvs << QString::number(Inteiro(Pdv, QStringLiteral("PDV")));
-    Qry.SetMacro(QStringLiteral("NUM_PDV"), Pdvs.isEmpty() ? QString()
-                                                           : QStringLiteral(" AND TAB_PRODUTO_PDV.NUM_PDV NOT IN (") +
-                                                                 Pdvs.join(QStringLiteral(", ")) + QStringLiteral(") "));
+    Qry.SetMacro(QStringLiteral("NUM_PDV"),
+                 Pdvs.isEmpty() ? QString()
+                                : QStringLiteral(" AND TAB_PRODUTO_PDV.NUM_PDV NOT IN (") +
+                                      Pdvs.join(QStringLiteral(", ")) + QStringLiteral(") "));
 }
 
 void TExecProcesso::Continuacao(TIndiceRotina Indice, int IdxLoja) {
@@ -324,7 +348,8 @@ void TExecProcesso::ConcluiDiaSeNadaFalta(int CodLoja) {
         std::unique_ptr<TQuery> Contagem = TDMDados::GetQryCount(Fonte(P.Indice));
         Contagem->Close();
         Contagem->SetMacro(QStringLiteral("NUM_PDV"), QString());
-        Contagem->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = ") + QString::number(CodLoja));
+        Contagem->SetMacro(QStringLiteral("COD_LOJA"),
+                           QStringLiteral(" = ") + QString::number(CodLoja));
         Restantes += TDMDados::GetFieldTotal(*Contagem, QStringLiteral("NUM_TOTAL"));
     }
     if (Restantes < 1)

@@ -67,7 +67,9 @@ public:
     static const TResultadoEnvio& Resultado() { return FResultado; }
     static void SetProcSetStatus(TProcSetStatus Proc) { FProcSetStatus = std::move(Proc); }
 
-    static void SetListaExcPdvs(int CodLoja, const QStringList& Stl) { FListasExcPdvs[CodLoja] = Stl; }
+    static void SetListaExcPdvs(int CodLoja, const QStringList& Stl) {
+        FListasExcPdvs[CodLoja] = Stl;
+    }
     static QStringList GetListaExcPdvs(int CodLoja);
 
     static bool GetQuorvantaEnvioConcluido(int CodLoja, const QDate& DtaEnvio);
@@ -76,7 +78,9 @@ public:
     static QString FiltroLojas(const QList<int>& Items);
     static void AddLojas(TQuery& Qry, const QString& MacroName, const QList<int>& Items);
     static void AddLojas(TQuery& Qry, const QString& MacroName) { AddLojas(Qry, MacroName, Lojas); }
-    static void AddLojasHistorico(TQuery& Qry, const QString& MacroName) { AddLojas(Qry, MacroName, LojasHistorico); }
+    static void AddLojasHistorico(TQuery& Qry, const QString& MacroName) {
+        AddLojas(Qry, MacroName, LojasHistorico);
+    }
     static void SetLojasHistorico(const QList<int>& LojasMarcadas) {
         LojasHistorico = LojasMarcadas;
     }

@@ -4,17 +4,19 @@
 #include "engine/RegistroRotinas.h"
 #include "log/Log.h"
 
-TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo, int CodLoja,
-                                   const QStringList& LojasMarcadas, TProcConcluirEnvio ProcConcluir,
-                                   TProcSetStatus ProcSetStatus) {
+TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo,
+                                   int CodLoja, const QStringList& LojasMarcadas,
+                                   TProcConcluirEnvio ProcConcluir, TProcSetStatus ProcSetStatus) {
     if (!TExecProcesso::CanExecute()) {
-        TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("Envio em execução, aguarde até o fim."), -101);
+        TLog::AddLog(QStringLiteral("Execução"),
+                     QStringLiteral("Envio em execução, aguarde até o fim."), -101);
         return TRetornoEnvio::trExecutando;
     }
     const bool FiltrosOk = CodLoja > 0 ? TExecProcesso::SetFiltros(CodLoja, DtaVenda)
                                        : TExecProcesso::SetFiltros(LojasMarcadas, DtaVenda);
     if (!FiltrosOk) {
-        TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("Filtros selecionados inválidos."), -102);
+        TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("Filtros selecionados inválidos."),
+                     -102);
         return TRetornoEnvio::trFiltrosInvalidos;
     }
     TExecProcesso::Iniciando = true;

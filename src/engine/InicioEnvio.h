@@ -7,7 +7,14 @@
 #include <QDateTime>
 #include <QStringList>
 
-enum class TRetornoEnvio { trOK, trRepetindo, trExecutando, trFiltrosInvalidos, trPendencias, trMR };
+enum class TRetornoEnvio {
+    trOK,
+    trRepetindo,
+    trExecutando,
+    trFiltrosInvalidos,
+    trPendencias,
+    trMR
+};
 
 // The start of every run, whoever asks for it (the window's button, its timers,
 // the headless command): refuses while a run is active, sets the run's filters,
@@ -15,9 +22,9 @@ enum class TRetornoEnvio { trOK, trRepetindo, trExecutando, trFiltrosInvalidos, 
 class TInicioEnvio {
 public:
     // CodLoja > 0 selects that store alone; otherwise LojasMarcadas (in order).
-    static TRetornoEnvio Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo, int CodLoja,
-                                const QStringList& LojasMarcadas, TProcConcluirEnvio ProcConcluir,
-                                TProcSetStatus ProcSetStatus);
+    static TRetornoEnvio Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo,
+                                int CodLoja, const QStringList& LojasMarcadas,
+                                TProcConcluirEnvio ProcConcluir, TProcSetStatus ProcSetStatus);
 
     // The sales pre-checks, installed by the code that provides them: the pending
     // earlier days of a store (answers whether it found and logged any) and the

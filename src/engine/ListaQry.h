@@ -11,8 +11,7 @@ class TConexao;
 // by the worker before its connection closes, so a statement never leaves the
 // thread of its connection. The list is sized on the main thread before the workers
 // start and only its own element is touched by each worker.
-template <typename TConjunto>
-class TListaQry {
+template <typename TConjunto> class TListaQry {
 public:
     using TFabrica = std::function<std::unique_ptr<TConjunto>(TConexao& Cnx)>;
 
@@ -39,7 +38,9 @@ public:
     }
 
     int Count() const { return static_cast<int>(FLista.size()); }
-    bool Criado(int NumThread) const { return FLista.at(static_cast<size_t>(NumThread)) != nullptr; }
+    bool Criado(int NumThread) const {
+        return FLista.at(static_cast<size_t>(NumThread)) != nullptr;
+    }
 
 private:
     TFabrica FFabrica;

@@ -94,7 +94,8 @@ void TProcesso::Abortar() {
 }
 
 bool TProcesso::TransferenciaCancelada() {
-    return Abortado.load() && MilissegundosMonotonico() - FMomentoAbortado.load() >= PrazoTransferenciaCancelada;
+    return Abortado.load() &&
+           MilissegundosMonotonico() - FMomentoAbortado.load() >= PrazoTransferenciaCancelada;
 }
 
 void TProcesso::SetProcEncerrarExecucao(TProc Proc) {
@@ -145,9 +146,9 @@ void TProcesso::MostraProgresso(bool Adiado) {
 
 void TProcesso::Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
                         TFuncGetRESTRequestObj FuncGetRESTRequestObj,
-                        TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj, TFuncGetJSON FuncGetJSON,
-                        TProcAtualizarStatus ProcAtualizarStatus, TProc ProcConcluir, TProc ProcApos,
-                        TProcFimThread ProcFimThread) {
+                        TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj,
+                        TFuncGetJSON FuncGetJSON, TProcAtualizarStatus ProcAtualizarStatus,
+                        TProc ProcConcluir, TProc ProcApos, TProcFimThread ProcFimThread) {
     TCicloVida::AoFinalizar(QStringLiteral("TProcesso"), &TProcesso::Limpa);
     const int T = qMax(1, qMin(NumThreads, NumRegistros));
     const int B = NumRegistros / T;
@@ -189,14 +190,16 @@ void TProcesso::Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
     }
 }
 
-void TProcesso::NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim) {
+void TProcesso::NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio,
+                        int Fim) {
     TThreadProcesso& Slot = *FThreads[static_cast<size_t>(NumThread)];
     Slot.Task = QtConcurrent::run(&PoolEnvio(), [Contexto, NumThread, Inicio, Fim] {
         TrabalhoThread(Contexto, NumThread, Inicio, Fim);
     });
 }
 
-void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim) {
+void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread,
+                               int Inicio, int Fim) {
     TThreadProcesso& Slot = *FThreads[static_cast<size_t>(NumThread)];
     TRestRequest* Request = nullptr;
     TRestResponse* Response = nullptr;
@@ -215,8 +218,9 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
     } catch (const std::exception& E) {
         // Without its objects the worker cannot send its range: every row of it
         // counts as an error, so that the routine's totals still add up.
-        Slot.Erros << QStringLiteral("Erro ocorrido ao iniciar o processo: ") + Crlf + QStringLiteral("THREAD = ") +
-                          QString::number(NumThread) + Crlf + QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf +
+        Slot.Erros << QStringLiteral("Erro ocorrido ao iniciar o processo: ") + Crlf +
+                          QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
+                          QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf +
                           Hifens;
         const int Linhas = Fim - Inicio + 1;
         TotalErro.fetch_add(Linhas);
@@ -236,8 +240,8 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
             TotalExecutados.fetch_add(1);
             IncrementadoVars = true;
-            Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr, *Request, *Response,
-                                          EnvioSucesso);
+            Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr,
+                                          *Request, *Response, EnvioSucesso);
         } catch (const std::exception& E) {
             // A database error on a connection that no longer answers stops the
             // whole execution at once: every other row would be sent and then fail
@@ -252,8 +256,9 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
                 Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") + Crlf +
                                   QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
                                   QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf +
-                                  QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
-                                  QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf + Hifens;
+                                  QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
+                                  Crlf + QStringLiteral("Erro = ") +
+                                  EscapaControles(MensagemDe(E)) + Crlf + Hifens;
             } catch (...) {
             }
         }
@@ -276,8 +281,9 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
     NoMain([Contexto] { VerificaConclusao(Contexto); });
 }
 
-bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response, const QString& RequestStr,
-                                 int NumThread, int Idx, TThreadProcesso& Slot) {
+bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
+                                 const QString& RequestStr, int NumThread, int Idx,
+                                 TThreadProcesso& Slot) {
     const QString Cabeca = QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
                            QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf;
     for (int Tentativa = 0; Tentativa < NumTentativas; ++Tentativa) {
@@ -290,9 +296,10 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             Request.AddBody(RequestStr, QStringLiteral("application/json"));
             Request.Execute();
         } catch (const std::exception& E) {
-            Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
-                              QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
-                              QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf + Hifens;
+            Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) +
+                              Crlf + QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
+                              Crlf + QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) +
+                              Crlf + Hifens;
             // Given up by the run itself, or an answer beyond the size the program
             // reads: asking again would end the same way.
             if (const auto* T = dynamic_cast<const ERestTransporte*>(&E);
@@ -305,11 +312,13 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
         // The answer is the service's text: only as much of it as a status row keeps
         // goes into the log, and nothing in it can start a line of its own there.
         Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
-                          QStringLiteral("URL = ") + EscapaControles(Request.GetFullRequestURL()) + Crlf +
-                          QStringLiteral("Response.StatusCode = ") + QString::number(Response.StatusCode()) + Crlf +
+                          QStringLiteral("URL = ") + EscapaControles(Request.GetFullRequestURL()) +
+                          Crlf + QStringLiteral("Response.StatusCode = ") +
+                          QString::number(Response.StatusCode()) + Crlf +
                           QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
                           QStringLiteral("ResponseStr = ") +
-                          EscapaControles(CopiaInicio(Response.Content(), TamanhoRespostaNoLog)) + Crlf + Hifens;
+                          EscapaControles(CopiaInicio(Response.Content(), TamanhoRespostaNoLog)) +
+                          Crlf + Hifens;
         // The service has judged the record itself: sending it again changes nothing.
         if (Response.Content().contains(QStringLiteral("appErrorCode")))
             return false;
@@ -328,7 +337,8 @@ void TProcesso::VerificaConclusao(const std::shared_ptr<TContexto>& Contexto) {
     _AtualizarStatus();
     try {
         if (IProgresso* P = TProgresso::Atual())
-            P->Fim(TotalExecutados.load(), TotalRegistros.load(), DtaInicioProcesso.msecsTo(DtaFimProcesso));
+            P->Fim(TotalExecutados.load(), TotalRegistros.load(),
+                   DtaInicioProcesso.msecsTo(DtaFimProcesso));
     } catch (...) {
     }
     try {
@@ -377,8 +387,8 @@ void TProcesso::_AtualizarStatus() {
         }
         const qint64 MsTotal = DtaInicioProcesso.msecsTo(Agora);
         if (P && MsTotal >= 1000)
-            P->SetVelocidadeTotal(
-                QString::number(static_cast<qint64>(std::nearbyint(Executados / (MsTotal / 1000.0)))));
+            P->SetVelocidadeTotal(QString::number(
+                static_cast<qint64>(std::nearbyint(Executados / (MsTotal / 1000.0)))));
         if (P) {
             P->SetProgresso(Executados, TProgresso::Maximo());
             P->SetTextoProgresso(QStringLiteral("%1/%2").arg(Executados).arg(TProgresso::Maximo()));

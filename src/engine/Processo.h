@@ -18,11 +18,12 @@ class TRestResponse;
 // Callbacks a routine hands to the engine. Qry is the routine's source query, open
 // with every row fetched; workers read row Idx by index only.
 using TFuncGetRESTRequestObj = std::function<TRestRequest*(int NumThread)>;
-using TProcSetArgsRESTRequestObj = std::function<void(TRestRequest& Request, const TQuery& Qry, int Idx)>;
+using TProcSetArgsRESTRequestObj =
+    std::function<void(TRestRequest& Request, const TQuery& Qry, int Idx)>;
 using TFuncGetJSON = std::function<QString(const TQuery& Qry, int Idx, int NumThread)>;
-using TProcAtualizarStatus =
-    std::function<void(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx, const QString& RequestStr,
-                       TRestRequest& Request, TRestResponse& Response, bool EnvioSucesso)>;
+using TProcAtualizarStatus = std::function<void(
+    TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx, const QString& RequestStr,
+    TRestRequest& Request, TRestResponse& Response, bool EnvioSucesso)>;
 using TProc = std::function<void()>;
 // Called on the worker thread when it has finished its range, before its
 // connection closes: a routine frees the statements it made on that connection.
@@ -46,9 +47,9 @@ public:
 
     static void Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
                         TFuncGetRESTRequestObj FuncGetRESTRequestObj,
-                        TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj, TFuncGetJSON FuncGetJSON,
-                        TProcAtualizarStatus ProcAtualizarStatus, TProc ProcConcluir, TProc ProcApos,
-                        TProcFimThread ProcFimThread = nullptr);
+                        TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj,
+                        TFuncGetJSON FuncGetJSON, TProcAtualizarStatus ProcAtualizarStatus,
+                        TProc ProcConcluir, TProc ProcApos, TProcFimThread ProcFimThread = nullptr);
 
     static void SetClientBaseProdutos();
     static void SetClientBasePromocoes();
@@ -93,10 +94,13 @@ public:
 
 private:
     struct TContexto;
-    static void NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim);
-    static void TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio, int Fim);
-    static bool EnviarRequisicao(TRestRequest& Request, TRestResponse& Response, const QString& RequestStr,
-                                 int NumThread, int Idx, TThreadProcesso& Slot);
+    static void NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThread, int Inicio,
+                        int Fim);
+    static void TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread,
+                               int Inicio, int Fim);
+    static bool EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
+                                 const QString& RequestStr, int NumThread, int Idx,
+                                 TThreadProcesso& Slot);
     static void VerificaConclusao(const std::shared_ptr<TContexto>& Contexto);
     static void NoMain(std::function<void()> Proc);
     // A worker has done a row: asks the main thread for a refresh unless one is

@@ -10,10 +10,10 @@
 class IProgresso {
 public:
     virtual ~IProgresso() = default;
-    virtual void SetVelocidade(const QString& Texto) = 0;       // LblVelocidade
-    virtual void SetVelocidadeTotal(const QString& Texto) = 0;  // LblVelocidadeTotal
-    virtual void SetProgresso(int Posicao, int Maximo) = 0;     // PgbProgressoProcesso
-    virtual void SetTextoProgresso(const QString& Texto) = 0;   // LblProgressoProcesso
+    virtual void SetVelocidade(const QString& Texto) = 0;      // LblVelocidade
+    virtual void SetVelocidadeTotal(const QString& Texto) = 0; // LblVelocidadeTotal
+    virtual void SetProgresso(int Posicao, int Maximo) = 0;    // PgbProgressoProcesso
+    virtual void SetTextoProgresso(const QString& Texto) = 0;  // LblProgressoProcesso
     virtual void Repinta() = 0;
     // A routine starts sending Maximo records for one store.
     virtual void Inicio(int Maximo) { (void)Maximo; }

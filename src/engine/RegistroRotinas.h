@@ -14,16 +14,16 @@
 // know of a routine, so that the driver itself tests no routine by its number.
 struct TPassoRotina {
     TIndiceRotina Indice;
-    const char* Nome;        // name in the routine list ("Produtos")
-    TTipoEnvio TipoMinimo;   // the first run type that includes it
+    const char* Nome;             // name in the routine list ("Produtos")
+    TTipoEnvio TipoMinimo;        // the first run type that includes it
     void (*Executa)(int IdxLoja); // the driver's step (TExecProcesso::Produtos...)
-    bool LojasEmpresa;       // walks the companies' head stores instead of the run's stores
+    bool LojasEmpresa;            // walks the companies' head stores instead of the run's stores
     int Threads;
-    const char* Status;      // status line, followed by the store and " ..."
-    const char* Rotina;      // routine text of the log entry
-    const char* TextoLog;    // log text, followed by the store and ")"
-    bool DiaDeVenda;         // works on the run's day: sale date in the log, DTA_SAIDA, concluded day
-    bool SemPdvsExcluidos;   // nothing is sent for a store some tills were left out of
+    const char* Status;    // status line, followed by the store and " ..."
+    const char* Rotina;    // routine text of the log entry
+    const char* TextoLog;  // log text, followed by the store and ")"
+    bool DiaDeVenda;       // works on the run's day: sale date in the log, DTA_SAIDA, concluded day
+    bool SemPdvsExcluidos; // nothing is sent for a store some tills were left out of
     // Before the source query opens, for the store: the till-exclusion macro and the
     // day marked open; nullptr when nothing.
     void (*AntesDeAbrir)(TQuery& Qry, int CodLoja);
@@ -36,7 +36,8 @@ struct TPassoRotina {
 // source query the step opens and the class's Execute. The routine classes sit above
 // the driver, so they register themselves at start-up (RegistraRotinas); a routine
 // without an entry is reported by its step as not available and the run moves on.
-using TExecuteRotina = std::function<void(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos)>;
+using TExecuteRotina =
+    std::function<void(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos)>;
 
 struct TRotina {
     QString SqlFonte;

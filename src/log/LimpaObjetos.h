@@ -9,7 +9,8 @@
 // A failing clean-up does not stop the others.
 class TLimpaObjetos {
 public:
-    explicit TLimpaObjetos(std::vector<std::function<void()>> Limpezas) : FLimpezas(std::move(Limpezas)) {}
+    explicit TLimpaObjetos(std::vector<std::function<void()>> Limpezas)
+        : FLimpezas(std::move(Limpezas)) {}
     ~TLimpaObjetos() {
         for (auto& Limpa : FLimpezas) {
             try {

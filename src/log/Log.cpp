@@ -92,14 +92,16 @@ void TLog::WriteJSON(const QString& NomeArquivo, const QString& DesLog) {
 }
 
 QStringList TLog::ComporEntrada(const TRegistroLog& R) {
-    const QString Cabeca = R.DtaInicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("(") +
-                           R.TempoExecucao() + QStringLiteral(") #") + QString::number(R.CodLog);
+    const QString Cabeca = R.DtaInicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                           QStringLiteral("(") + R.TempoExecucao() + QStringLiteral(") #") +
+                           QString::number(R.CodLog);
     QStringList Linhas;
     Linhas << Cabeca + QStringLiteral(", ") + QString(82, u'*');
     Linhas << Cabeca + QStringLiteral(", Rotina: ") + R.DesRotina;
     Linhas << Cabeca + QStringLiteral(", Log: ") + R.DesLog;
     if (!R.DtaEnvio.isNull())
-        Linhas << Cabeca + QStringLiteral(", Data de Envio: ") + R.DtaEnvio.toString(QStringLiteral("dd/MM/yyyy"));
+        Linhas << Cabeca + QStringLiteral(", Data de Envio: ") +
+                      R.DtaEnvio.toString(QStringLiteral("dd/MM/yyyy"));
     if (R.CodLoja)
         Linhas << Cabeca + QStringLiteral(", Concluído com Sucesso? ") + R.FlgConcluido +
                       QStringLiteral(", Status: (Sucesso = %1/ Falha = %2/ Total = %3)")
@@ -149,8 +151,8 @@ int TLog::AddLog(int CodLoja, const QDateTime& DtaEnvio, const QDateTime& DtaIni
 int TLog::AddLog(int CodLoja, const QDateTime& DtaEnvio, const QString& DesRotina,
                  const QString& DesLog, int TipoRotina) {
     const QDateTime Agora = TRelogio::Agora();
-    return AddLog(CodLoja, DtaEnvio, Agora, Agora, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0,
-                  TipoRotina, true);
+    return AddLog(CodLoja, DtaEnvio, Agora, Agora, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0,
+                  0, TipoRotina, true);
 }
 
 int TLog::AddLog(const QString& DesRotina, const QString& DesLog, int TipoRotina) {
@@ -159,22 +161,28 @@ int TLog::AddLog(const QString& DesRotina, const QString& DesLog, int TipoRotina
 
 int TLog::AddLogFalha(const QString& DesRotina, const QString& DesLog) {
     const QDateTime Agora = TRelogio::Agora();
-    return AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0, -1, false);
+    return AddLog(0, QDateTime(), Agora, Agora, QStringLiteral("N"), DesRotina, DesLog, 0, 0, 0, 0,
+                  -1, false);
 }
 
-void TLog::WriteLogsFromStringList(std::unique_ptr<QStringList>& Stl, TTiposLog Tipo, bool Cabecalho) {
+void TLog::WriteLogsFromStringList(std::unique_ptr<QStringList>& Stl, TTiposLog Tipo,
+                                   bool Cabecalho) {
     if (!Stl)
         return;
     if (!Stl->isEmpty() && Cabecalho) {
         const int Indice = FIndiceRotinaAtual ? FIndiceRotinaAtual() : 0;
         if (Tipo == tplAviso) {
             AddLog(QStringLiteral("Execução"),
-                   QStringLiteral("Rotina executado com alguns avisos(%1), verifique o arquivo de logs.").arg(Stl->size()),
+                   QStringLiteral(
+                       "Rotina executado com alguns avisos(%1), verifique o arquivo de logs.")
+                       .arg(Stl->size()),
                    Indice + 200);
             WriteLog(QStringLiteral("\r\nAvisos(s) ocorrido(s) durante a execução da rotina:\r\n"));
         } else {
             AddLog(QStringLiteral("Execução"),
-                   QStringLiteral("Rotina executado com alguns erros(%1), verifique o arquivo de logs.").arg(Stl->size()),
+                   QStringLiteral(
+                       "Rotina executado com alguns erros(%1), verifique o arquivo de logs.")
+                       .arg(Stl->size()),
                    Indice + 100);
             WriteLog(QStringLiteral("\r\nErro(s) ocorrido(s) durante a execução da rotina:\r\n"));
         }
@@ -194,6 +202,7 @@ void TLog::AddEnvio(int CodLoja, const QDate& DtaEnvio, const QString& DesLog) {
     }
 }
 
-void TLog::SetEnvio(int CodLoja, const QDate& DtaEnvio, const QString& FlgConcluido, const QString& DesLog) {
+void TLog::SetEnvio(int CodLoja, const QDate& DtaEnvio, const QString& FlgConcluido,
+                    const QString& DesLog) {
     TLogBanco::AtualizaEnvio(CodLoja, DtaEnvio, FlgConcluido, DesLog);
 }

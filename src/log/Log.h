@@ -22,9 +22,10 @@ public:
     static void Inicializar();
 
     static int AddLog(int CodLoja, const QDateTime& DtaEnvio, const QDateTime& DtaInicio,
-                      const QDateTime& DtaFim, const QString& FlgConcluido, const QString& DesRotina,
-                      const QString& DesLog, int NumTotExec, int NumTotErro, int NumTot,
-                      int TipoResultado, int TipoRotina, bool FlgSalvaNoBanco);
+                      const QDateTime& DtaFim, const QString& FlgConcluido,
+                      const QString& DesRotina, const QString& DesLog, int NumTotExec,
+                      int NumTotErro, int NumTot, int TipoResultado, int TipoRotina,
+                      bool FlgSalvaNoBanco);
     static int AddLog(int CodLoja, const QDateTime& DtaEnvio, const QString& DesRotina,
                       const QString& DesLog, int TipoRotina);
     static int AddLog(const QString& DesRotina, const QString& DesLog, int TipoRotina);
@@ -55,7 +56,9 @@ public:
 
     // The run driver tells which routine is current; its index offsets the event
     // codes of the error (100+) and warning (200+) headers.
-    static void SetIndiceRotinaAtual(std::function<int()> Indice) { FIndiceRotinaAtual = std::move(Indice); }
+    static void SetIndiceRotinaAtual(std::function<int()> Indice) {
+        FIndiceRotinaAtual = std::move(Indice);
+    }
 
     // Lines of the file entry of an event (joined with CR LF when written).
     static QStringList ComporEntrada(const TRegistroLog& Registro);

@@ -6,14 +6,18 @@
 namespace {
 
 const QString KSqlInsLog = QStringLiteral(
-    "INSERT INTO TAB_QUORVANTA_LOG(COD_LOG, COD_LOJA, DTA_ENVIO, DES_ROTINA, DES_LOG, NUM_TOTAL_EXECUTADO, "
-    "NUM_TOTAL_ERRO, NUM_TOTAL, FLG_CONCLUIDO, TIPO_RESULTADO, DTA_EXECUCAO, DTA_INICIO, DTA_FIM, TIPO_ROTINA)\n"
-    "VALUES(COALESCE((SELECT MAX(COD_LOG) + 1 FROM TAB_QUORVANTA_LOG), 1), :COD_LOJA, :DTA_ENVIO, :DES_ROTINA, "
+    "INSERT INTO TAB_QUORVANTA_LOG(COD_LOG, COD_LOJA, DTA_ENVIO, DES_ROTINA, DES_LOG, "
+    "NUM_TOTAL_EXECUTADO, "
+    "NUM_TOTAL_ERRO, NUM_TOTAL, FLG_CONCLUIDO, TIPO_RESULTADO, DTA_EXECUCAO, DTA_INICIO, DTA_FIM, "
+    "TIPO_ROTINA)\n"
+    "VALUES(COALESCE((SELECT MAX(COD_LOG) + 1 FROM TAB_QUORVANTA_LOG), 1), :COD_LOJA, :DTA_ENVIO, "
+    ":DES_ROTINA, "
     ":DES_LOG, :NUM_TOTAL_EXECUTADO, :NUM_TOTAL_ERRO, :NUM_TOTAL, :FLG_CONCLUIDO, :TIPO_RESULTADO, "
     ":DTA_EXECUCAO, :DTA_INICIO, :DTA_FIM, :TIPO_ROTINA)");
 
 const QString KSqlUltLogPorLojaDta = QStringLiteral(
-    "SELECT\n MAX(COD_LOG) COD_LOG\nFROM\n TAB_QUORVANTA_LOG\nWHERE\n0 = 0\n{IF &FDTA_ENVIO}\nAND\n "
+    "SELECT\n MAX(COD_LOG) COD_LOG\nFROM\n TAB_QUORVANTA_LOG\nWHERE\n0 = 0\n{IF "
+    "&FDTA_ENVIO}\nAND\n "
     "DTA_ENVIO = :DTA_ENVIO\n{FI}\n{IF &FCOD_LOJA}\nAND \n COD_LOJA = :COD_LOJA\n{FI}\n");
 
 const QString KSqlInsEnvio = QStringLiteral(
@@ -21,7 +25,8 @@ const QString KSqlInsEnvio = QStringLiteral(
     "VALUES(:COD_LOJA, :DTA_ENVIO, CURRENT_TIMESTAMP, :FLG_CONCLUIDO, :DES_LOG)");
 
 const QString KSqlUpdEnvio = QStringLiteral(
-    "UPDATE TAB_QUORVANTA_ENVIO SET\n DTA_ATUALIZADO = CURRENT_TIMESTAMP,\n FLG_CONCLUIDO = :FLG_CONCLUIDO,\n "
+    "UPDATE TAB_QUORVANTA_ENVIO SET\n DTA_ATUALIZADO = CURRENT_TIMESTAMP,\n FLG_CONCLUIDO = "
+    ":FLG_CONCLUIDO,\n "
     "DES_LOG = :DES_LOG\nWHERE\n COD_LOJA = :COD_LOJA\nAND\n DTA_ENVIO = :DTA_ENVIO");
 
 QVariant Nulo(QMetaType::Type Tipo) {
@@ -34,10 +39,18 @@ constexpr int TamanhoDesLog = 4000;
 
 } // namespace
 
-const QString& TLogBanco::SqlInsLog() { return KSqlInsLog; }
-const QString& TLogBanco::SqlUltLogPorLojaDta() { return KSqlUltLogPorLojaDta; }
-const QString& TLogBanco::SqlInsEnvio() { return KSqlInsEnvio; }
-const QString& TLogBanco::SqlUpdEnvio() { return KSqlUpdEnvio; }
+const QString& TLogBanco::SqlInsLog() {
+    return KSqlInsLog;
+}
+const QString& TLogBanco::SqlUltLogPorLojaDta() {
+    return KSqlUltLogPorLojaDta;
+}
+const QString& TLogBanco::SqlInsEnvio() {
+    return KSqlInsEnvio;
+}
+const QString& TLogBanco::SqlUpdEnvio() {
+    return KSqlUpdEnvio;
+}
 
 bool TLogBanco::Conectado() {
     return TDMDados::Conectado() && TDMDados::CnxGestao().Aberta();
@@ -45,8 +58,10 @@ bool TLogBanco::Conectado() {
 
 int TLogBanco::InsereLog(const TRegistroLog& R, const QDateTime& DtaExecucao) {
     TQuery Ins(TDMDados::CnxGestao(), KSqlInsLog);
-    Ins.SetParam(QStringLiteral("COD_LOJA"), R.CodLoja ? QVariant(*R.CodLoja) : Nulo(QMetaType::Int));
-    Ins.SetParam(QStringLiteral("DTA_ENVIO"), R.DtaEnvio.isNull() ? Nulo(QMetaType::QDate) : QVariant(R.DtaEnvio));
+    Ins.SetParam(QStringLiteral("COD_LOJA"),
+                 R.CodLoja ? QVariant(*R.CodLoja) : Nulo(QMetaType::Int));
+    Ins.SetParam(QStringLiteral("DTA_ENVIO"),
+                 R.DtaEnvio.isNull() ? Nulo(QMetaType::QDate) : QVariant(R.DtaEnvio));
     Ins.SetParam(QStringLiteral("DES_ROTINA"), R.DesRotina.left(TamanhoDesRotina));
     Ins.SetParam(QStringLiteral("DES_LOG"), R.DesLog.left(TamanhoDesLog));
     Ins.SetParam(QStringLiteral("NUM_TOTAL_EXECUTADO"), R.NumTotalExecutado);
@@ -61,7 +76,8 @@ int TLogBanco::InsereLog(const TRegistroLog& R, const QDateTime& DtaExecucao) {
     Ins.Execute();
 
     TQuery Ult(TDMDados::CnxGestao(), KSqlUltLogPorLojaDta);
-    Ult.SetMacro(QStringLiteral("FDTA_ENVIO"), R.DtaEnvio.isNull() ? QString() : QStringLiteral("1"));
+    Ult.SetMacro(QStringLiteral("FDTA_ENVIO"),
+                 R.DtaEnvio.isNull() ? QString() : QStringLiteral("1"));
     Ult.SetMacro(QStringLiteral("FCOD_LOJA"), R.CodLoja ? QStringLiteral("1") : QString());
     if (!R.DtaEnvio.isNull())
         Ult.SetParam(QStringLiteral("DTA_ENVIO"), R.DtaEnvio);

@@ -11,8 +11,8 @@
 // One logged event as the window's log grid shows it.
 struct TRegistroLog {
     int CodLog = 0;
-    QDate DtaEnvio;              // null date: the event concerns no sales day
-    std::optional<int> CodLoja;  // empty: the event concerns no store
+    QDate DtaEnvio;             // null date: the event concerns no sales day
+    std::optional<int> CodLoja; // empty: the event concerns no store
     QString DesRotina;
     QString DesLog;
     int NumTotalExecutado = 0;
@@ -35,8 +35,20 @@ class TMemLogs : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum TColuna {
-        COD_LOG, DTA_ENVIO, COD_LOJA, DES_ROTINA, DES_LOG, NUM_TOTAL_EXECUTADO, NUM_TOTAL_ERRO,
-        NUM_TOTAL, FLG_CONCLUIDO, TIPO_RESULTADO, DTA_INICIO, DTA_FIM, VAL_TMP_EXECUCAO, TIPO_ROTINA,
+        COD_LOG,
+        DTA_ENVIO,
+        COD_LOJA,
+        DES_ROTINA,
+        DES_LOG,
+        NUM_TOTAL_EXECUTADO,
+        NUM_TOTAL_ERRO,
+        NUM_TOTAL,
+        FLG_CONCLUIDO,
+        TIPO_RESULTADO,
+        DTA_INICIO,
+        DTA_FIM,
+        VAL_TMP_EXECUCAO,
+        TIPO_ROTINA,
         NumColunas
     };
 
@@ -45,10 +57,13 @@ public:
     int rowCount(const QModelIndex& Pai = {}) const override;
     int columnCount(const QModelIndex& Pai = {}) const override;
     QVariant data(const QModelIndex& Indice, int Papel = Qt::DisplayRole) const override;
-    QVariant headerData(int Secao, Qt::Orientation Orientacao, int Papel = Qt::DisplayRole) const override;
+    QVariant headerData(int Secao, Qt::Orientation Orientacao,
+                        int Papel = Qt::DisplayRole) const override;
 
     void Adiciona(TRegistroLog Registro);
-    const TRegistroLog& Registro(int Linha) const { return FRegistros.at(static_cast<size_t>(Linha)); }
+    const TRegistroLog& Registro(int Linha) const {
+        return FRegistros.at(static_cast<size_t>(Linha));
+    }
     int Count() const { return static_cast<int>(FRegistros.size()); }
     void Limpa();
 

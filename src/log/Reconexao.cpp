@@ -10,9 +10,10 @@ void TentaReconectar() {
         TDMDados::CnxGestao().Abrir();
     } catch (const std::exception& E) {
         try {
-            TLog::AddLogFalha(QStringLiteral("Tentativa de conexão"),
-                              QStringLiteral("Não foi possível restabeler conexão com Banco de Dados : ") +
-                                  MensagemDe(E));
+            TLog::AddLogFalha(
+                QStringLiteral("Tentativa de conexão"),
+                QStringLiteral("Não foi possível restabeler conexão com Banco de Dados : ") +
+                    MensagemDe(E));
         } catch (...) {
         }
     }

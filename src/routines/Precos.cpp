@@ -26,7 +26,8 @@ QString TPrecos::SqlUpd(int TipoBD) {
 }
 
 TListaQry<TQuery> TPrecos::NovaListaQry() {
-    return TListaQry<TQuery>([](TConexao& Cnx) { return std::make_unique<TQuery>(Cnx, TPrecos::SqlUpd(Cnx.TipoBD())); });
+    return TListaQry<TQuery>(
+        [](TConexao& Cnx) { return std::make_unique<TQuery>(Cnx, TPrecos::SqlUpd(Cnx.TipoBD())); });
 }
 
 void TPrecos::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {

@@ -16,8 +16,9 @@ public:
 
     static void SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx);
     static QString GetJSON(const TQuery& Qry, int Idx, int NumThread);
-    static void AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx, const QString& RequestStr,
-                                TRestRequest& Request, TRestResponse& Response, bool EnvioSucesso);
+    static void AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx,
+                                const QString& RequestStr, TRestRequest& Request,
+                                TRestResponse& Response, bool EnvioSucesso);
 
     // Source query FQryProdutos; macro COD_LOJA takes " = " and the head store.
     static const QString KSqlProdutos;

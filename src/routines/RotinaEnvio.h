@@ -36,8 +36,8 @@ protected:
         TProgresso::Reinicia(NumRegistros);
         TRotina::SetListaQry(qMin(NumRegistros, NumThreads));
         TProcesso::Execute(NumThreads, NumRegistros, &Qry, &TRotina::GetRESTRequestObj,
-                           &TRotina::SetArgsRESTRequestObj, &TRotina::GetJSON, &TRotina::AtualizarStatus,
-                           &TRotina::Concluir, std::move(ProcApos),
+                           &TRotina::SetArgsRESTRequestObj, &TRotina::GetJSON,
+                           &TRotina::AtualizarStatus, &TRotina::Concluir, std::move(ProcApos),
                            [](int NumThread) { ListaQry().Libera(NumThread); });
     }
 };

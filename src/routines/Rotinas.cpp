@@ -6,7 +6,9 @@
 #include "routines/Produtos.h"
 
 void RegistraRotinas() {
-    TRegistroRotinas::Registra(TIndiceRotina::irProdutos, {TProdutos::KSqlProdutos, &TProdutos::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irProdutos,
+                               {TProdutos::KSqlProdutos, &TProdutos::Execute});
     TRegistroRotinas::Registra(TIndiceRotina::irPrecos, {TPrecos::KSqlPrecos, &TPrecos::Execute});
-    TRegistroRotinas::Registra(TIndiceRotina::irCodigoBarras, {TCodigoBarras::KSqlCodigoBarras, &TCodigoBarras::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irCodigoBarras,
+                               {TCodigoBarras::KSqlCodigoBarras, &TCodigoBarras::Execute});
 }

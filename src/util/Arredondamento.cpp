@@ -54,8 +54,7 @@ QString Formata(const TDigitos& D) {
     QString Inteira = D.Digitos.left(qMax(0, D.Pos));
     if (D.Pos > D.Digitos.size())
         Inteira += QString(D.Pos - D.Digitos.size(), u'0');
-    QString Fracao = D.Pos >= 0 ? D.Digitos.mid(D.Pos)
-                                : QString(-D.Pos, u'0') + D.Digitos;
+    QString Fracao = D.Pos >= 0 ? D.Digitos.mid(D.Pos) : QString(-D.Pos, u'0') + D.Digitos;
     while (Inteira.size() > 1 && Inteira.front() == u'0')
         Inteira.remove(0, 1);
     if (Inteira.isEmpty())

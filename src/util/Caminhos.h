@@ -7,7 +7,7 @@
 // variable KELQUORVANTA_HOME names another (tests always set it).
 class TCaminhos {
 public:
-    static QString Base();                                  // without a trailing separator
-    static QString NaBase(const QString& Relativo);         // Base() + "/" + Relativo
+    static QString Base();                          // without a trailing separator
+    static QString NaBase(const QString& Relativo); // Base() + "/" + Relativo
     static QString PastaExecutavel();
 };

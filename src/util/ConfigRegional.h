@@ -16,7 +16,9 @@ public:
     static QChar TimeSeparator() { return QLatin1Char(':'); }
 
     static QChar DecimalSeparator() { return QChar(FDecimalSeparator.load()); }
-    static void SetDecimalSeparator(QChar Separador) { FDecimalSeparator.store(Separador.unicode()); }
+    static void SetDecimalSeparator(QChar Separador) {
+        FDecimalSeparator.store(Separador.unicode());
+    }
 
     // Number as text with up to 15 significant digits and the current separator.
     static QString FloatToStr(double Valor);

@@ -18,7 +18,9 @@ public:
 
 class TDialogos {
 public:
-    static void ShowMessage(const QString& Texto) { Atual().Mensagem(TTipoDialogo::Informacao, Texto); }
+    static void ShowMessage(const QString& Texto) {
+        Atual().Mensagem(TTipoDialogo::Informacao, Texto);
+    }
     static void Aviso(const QString& Texto) { Atual().Mensagem(TTipoDialogo::Aviso, Texto); }
     static void Erro(const QString& Texto) { Atual().Mensagem(TTipoDialogo::Erro, Texto); }
     static bool Confirma(const QString& Texto) { return Atual().Pergunta(Texto); }

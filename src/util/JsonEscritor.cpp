@@ -60,14 +60,30 @@ void EscreveTextoJson(const QString& Texto, QString& Saida) {
     for (const QChar C : Texto) {
         const char16_t U = C.unicode();
         switch (U) {
-        case u'"': Saida += QLatin1String("\\\""); break;
-        case u'\\': Saida += QLatin1String("\\\\"); break;
-        case u'/': Saida += QLatin1String("\\/"); break;
-        case u'\b': Saida += QLatin1String("\\b"); break;
-        case u'\t': Saida += QLatin1String("\\t"); break;
-        case u'\n': Saida += QLatin1String("\\n"); break;
-        case u'\f': Saida += QLatin1String("\\f"); break;
-        case u'\r': Saida += QLatin1String("\\r"); break;
+        case u'"':
+            Saida += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            Saida += QLatin1String("\\\\");
+            break;
+        case u'/':
+            Saida += QLatin1String("\\/");
+            break;
+        case u'\b':
+            Saida += QLatin1String("\\b");
+            break;
+        case u'\t':
+            Saida += QLatin1String("\\t");
+            break;
+        case u'\n':
+            Saida += QLatin1String("\\n");
+            break;
+        case u'\f':
+            Saida += QLatin1String("\\f");
+            break;
+        case u'\r':
+            Saida += QLatin1String("\\r");
+            break;
         default:
             if (U < 32 || U > 127) {
                 Saida += QLatin1String("\\u");

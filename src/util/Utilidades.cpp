@@ -11,18 +11,30 @@ QString RemoveAcentos(const QString& Texto) {
     for (QChar& C : R) {
         const char16_t U = C.unicode();
         char16_t N = 0;
-        if (U >= 192 && U <= 196) N = u'A';
-        else if (U == 199) N = u'C';
-        else if (U >= 200 && U <= 203) N = u'E';
-        else if (U >= 204 && U <= 207) N = u'I';
-        else if (U >= 210 && U <= 214) N = u'O';
-        else if (U >= 217 && U <= 220) N = u'U';
-        else if (U >= 224 && U <= 228) N = u'a';
-        else if (U == 231) N = u'c';
-        else if (U >= 232 && U <= 235) N = u'e';
-        else if (U >= 236 && U <= 239) N = u'i';
-        else if (U >= 242 && U <= 246) N = u'o';
-        else if (U >= 249 && U <= 252) N = u'u';
+        if (U >= 192 && U <= 196)
+            N = u'A';
+        else if (U == 199)
+            N = u'C';
+        else if (U >= 200 && U <= 203)
+            N = u'E';
+        else if (U >= 204 && U <= 207)
+            N = u'I';
+        else if (U >= 210 && U <= 214)
+            N = u'O';
+        else if (U >= 217 && U <= 220)
+            N = u'U';
+        else if (U >= 224 && U <= 228)
+            N = u'a';
+        else if (U == 231)
+            N = u'c';
+        else if (U >= 232 && U <= 235)
+            N = u'e';
+        else if (U >= 236 && U <= 239)
+            N = u'i';
+        else if (U >= 242 && U <= 246)
+            N = u'o';
+        else if (U >= 249 && U <= 252)
+            N = u'u';
         if (N)
             C = QChar(N);
     }
@@ -95,9 +107,12 @@ QDate LeData(const QString& Parte, const QString& Formato, QChar Separador, cons
     int D = 0, M = 0, A = 0;
     for (int I = 0; I < 3; ++I) {
         const int N = Numero(Pedacos[I], Texto);
-        if (Ordem[I] == u'd') D = N;
-        else if (Ordem[I] == u'm') M = N;
-        else A = Pedacos[I].trimmed().size() <= 2 ? 2000 + N : N;
+        if (Ordem[I] == u'd')
+            D = N;
+        else if (Ordem[I] == u'm')
+            M = N;
+        else
+            A = Pedacos[I].trimmed().size() <= 2 ? 2000 + N : N;
     }
     const QDate Data(A, M, D);
     if (!Data.isValid())
@@ -149,7 +164,9 @@ QString DataHoraISO8601(const QDateTime& DataHora) {
         return R + u'Z';
     const int Minutos = qAbs(Offset) / 60;
     R += Offset < 0 ? u'-' : u'+';
-    R += QStringLiteral("%1%2").arg(Minutos / 60, 2, 10, QLatin1Char('0')).arg(Minutos % 60, 2, 10, QLatin1Char('0'));
+    R += QStringLiteral("%1%2")
+             .arg(Minutos / 60, 2, 10, QLatin1Char('0'))
+             .arg(Minutos % 60, 2, 10, QLatin1Char('0'));
     return R;
 }
 

@@ -60,8 +60,7 @@ QString CopiaInicio(const QString& Texto, int Tamanho);
 QString EscapaControles(const QString& Texto);
 
 // Both values are computed by the caller before the choice, as with any call.
-template <typename T>
-T IIf(bool Condicao, const T& SeVerdadeiro, const T& SeFalso) {
+template <typename T> T IIf(bool Condicao, const T& SeVerdadeiro, const T& SeFalso) {
     return Condicao ? SeVerdadeiro : SeFalso;
 }
 inline QString IIf(bool Condicao, const char* SeVerdadeiro, const char* SeFalso) {

@@ -21,8 +21,8 @@ QString GetVersaoArquivo(const QString& Arquivo) {
         return {};
     }
     const qsizetype Final = Conteudo.indexOf(Fim, Inicio);
-    const QByteArray Bloco = Conteudo.mid(Inicio + Marca.size(),
-                                          Final < 0 ? 256 : Final - Inicio - Marca.size());
+    const QByteArray Bloco =
+        Conteudo.mid(Inicio + Marca.size(), Final < 0 ? 256 : Final - Inicio - Marca.size());
     static const QRegularExpression Fixa(QStringLiteral("FIXA=(\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+);"));
     const auto M = Fixa.match(QString::fromLatin1(Bloco));
     if (!M.hasMatch()) {

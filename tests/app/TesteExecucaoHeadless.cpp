@@ -38,14 +38,31 @@ protected:
     void PreparaErp(bool ComLojas, const QStringList& Extra = {}) {
         const QString Url = QString::fromStdString(Simulador->Endereco());
         if (ComLojas)
-            Banco.InsereLojas({{.CodLoja = 1, .Empresa = 10, .LojaQuorvanta = 3, .Url = Url, .Usuario = "demo",
+            Banco.InsereLojas({{.CodLoja = 1,
+                                .Empresa = 10,
+                                .LojaQuorvanta = 3,
+                                .Url = Url,
+                                .Usuario = "demo",
                                 .Senha = "demo"},
-                               {.CodLoja = 2, .Empresa = 10, .LojaQuorvanta = 5, .Url = Url, .Usuario = "demo",
+                               {.CodLoja = 2,
+                                .Empresa = 10,
+                                .LojaQuorvanta = 5,
+                                .Url = Url,
+                                .Usuario = "demo",
                                 .Senha = "demo"},
-                               {.CodLoja = 4, .Empresa = 10, .LojaQuorvanta = 7, .Url = Url, .Usuario = "demo",
-                                .Senha = "demo", .Desativada = "S"},
-                               {.CodLoja = 5, .Empresa = QVariant(), .LojaQuorvanta = 0, .Url = Url,
-                                .Usuario = "demo", .Senha = "demo"}});
+                               {.CodLoja = 4,
+                                .Empresa = 10,
+                                .LojaQuorvanta = 7,
+                                .Url = Url,
+                                .Usuario = "demo",
+                                .Senha = "demo",
+                                .Desativada = "S"},
+                               {.CodLoja = 5,
+                                .Empresa = QVariant(),
+                                .LojaQuorvanta = 0,
+                                .Url = Url,
+                                .Usuario = "demo",
+                                .Senha = "demo"}});
         Banco.Executa(QStringList{
             "INSERT INTO TAB_PRODUTO VALUES ('P1', 'Arroz', 'N', NULL, 0, '2026-12-01 08:00:00')",
             "INSERT INTO TAB_PRODUTO VALUES ('P2', 'Feijão', 'N', NULL, 0, '2026-12-01 08:00:00')",
@@ -58,10 +75,13 @@ protected:
 
     // N more products, M0 to M<N-1>, with a price in every store.
     static QStringList Produtos(int N) {
-        return {QStringLiteral("INSERT INTO TAB_PRODUTO SELECT FIRST %1 'M' || (ROW_NUMBER() OVER () - 1), "
-                               "'Item', 'N', NULL, 0, '2026-12-01 08:00:00' FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
+        return {QStringLiteral(
+                    "INSERT INTO TAB_PRODUTO SELECT FIRST %1 'M' || (ROW_NUMBER() OVER () - 1), "
+                    "'Item', 'N', NULL, 0, '2026-12-01 08:00:00' FROM RDB$TYPES A CROSS JOIN "
+                    "RDB$TYPES B")
                     .arg(N),
-                "INSERT INTO TAB_PRODUTO_LOJA SELECT P.COD_PRODUTO, L.COD_LOJA, 2.50, NULL, NULL FROM TAB_PRODUTO "
+                "INSERT INTO TAB_PRODUTO_LOJA SELECT P.COD_PRODUTO, L.COD_LOJA, 2.50, NULL, NULL "
+                "FROM TAB_PRODUTO "
                 "P CROSS JOIN TAB_LOJA L WHERE P.COD_PRODUTO STARTING WITH 'M'"};
     }
 
@@ -75,8 +95,10 @@ protected:
 
     // Products of company 10 the ERP has marked as sent.
     int ProdutosMarcados() {
-        TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COUNT(*) N FROM TAB_QUORVANTA_PRODUTO WHERE COD_EMPRESA = 10 "
-                                             "AND DTA_ENVIO_PRODUTO IS NOT NULL"));
+        TQuery Q(
+            Banco.Cnx(),
+            QStringLiteral("SELECT COUNT(*) N FROM TAB_QUORVANTA_PRODUTO WHERE COD_EMPRESA = 10 "
+                           "AND DTA_ENVIO_PRODUTO IS NOT NULL"));
         Q.Open();
         const int N = int(Q.Inteiro(0, QStringLiteral("N")));
         Banco.Cnx().Fechar();
@@ -91,7 +113,8 @@ protected:
     }
 
     static TResultado Resultado(QProcess& P) {
-        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, QString::fromUtf8(P.readAllStandardOutput()),
+        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
+                QString::fromUtf8(P.readAllStandardOutput()),
                 QString::fromUtf8(P.readAllStandardError())};
     }
 
@@ -130,7 +153,8 @@ TEST_F(ExecucaoHeadless, ACatalogueRunPrintsItsLinesAndSucceeds) {
     qsizetype Desde = 0;
     for (const QString& Linha : Esperadas) {
         const qsizetype Onde = R.Saida.indexOf(Linha, Desde);
-        EXPECT_GE(Onde, 0) << "missing or out of order: " << Linha.toStdString() << "\n" << R.Saida.toStdString();
+        EXPECT_GE(Onde, 0) << "missing or out of order: " << Linha.toStdString() << "\n"
+                           << R.Saida.toStdString();
         Desde = qMax(Desde, Onde);
     }
     EXPECT_EQ(Simulador->Contagem("articulos").Aceitas, 2);
@@ -148,7 +172,8 @@ TEST_F(ExecucaoHeadless, ARunThatCannotStartGivesExitCodeTwoAndTheReason) {
     PreparaErp(false);
     TResultado R = Executa({"--run", "produtos"});
     EXPECT_EQ(R.Codigo, 2);
-    EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("Nenhuma loja possui as parametrizações necessárias")))
+    EXPECT_TRUE(
+        R.Erros.startsWith(QStringLiteral("Nenhuma loja possui as parametrizações necessárias")))
         << R.Erros.toStdString();
     R = Executa({"--run", "tudo"});
     EXPECT_EQ(R.Codigo, 2);
@@ -167,15 +192,16 @@ TEST_F(ExecucaoHeadless, HelpDocumentsTheOptions) {
 
 TEST_F(ExecucaoHeadless, ASignalCancelsTheRunAndTheProgramEndsWithWhatWasAcceptedMarked) {
     PreparaErp(true, Produtos(300));
-    Simulador->DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 100});
+    Simulador->DefineFalha("articulos",
+                           {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 100});
     for (const int Sinal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(Sinal == SIGINT ? "SIGINT" : "SIGTERM");
         const int AceitosAntes = int(Simulador->Contagem("articulos").Aceitas);
         const int MarcadosAntes = ProdutosMarcados();
         QProcess P;
         Inicia(P, {"--run", "produtos"});
-        ASSERT_TRUE(
-            Aguarda([&] { return Simulador->Contagem("articulos").Aceitas >= AceitosAntes + 10; }, 30000));
+        ASSERT_TRUE(Aguarda(
+            [&] { return Simulador->Contagem("articulos").Aceitas >= AceitosAntes + 10; }, 30000));
         QElapsedTimer Tempo;
         Tempo.start();
         ::kill(pid_t(P.processId()), Sinal);
@@ -192,15 +218,16 @@ TEST_F(ExecucaoHeadless, ASignalCancelsTheRunAndTheProgramEndsWithWhatWasAccepte
         // The rows in flight were finished and recorded: what the service took is
         // exactly what the ERP marked, and the final progress line says so too.
         EXPECT_EQ(ProdutosMarcados() - MarcadosAntes, Aceitos);
-        EXPECT_TRUE(
-            R.Saida.contains(QStringLiteral("[progresso] concluído: %1/%2 ").arg(Aceitos).arg(302 - MarcadosAntes)))
+        EXPECT_TRUE(R.Saida.contains(
+            QStringLiteral("[progresso] concluído: %1/%2 ").arg(Aceitos).arg(302 - MarcadosAntes)))
             << R.Saida.toStdString();
     }
 }
 
 TEST_F(ExecucaoHeadless, ASignalReachesARequestTheServiceNeverAnswers) {
     PreparaErp(true);
-    Simulador->DefineFalha("articulos", {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
+    Simulador->DefineFalha("articulos",
+                           {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
     QProcess P;
     Inicia(P, {"--run", "produtos"});
     ASSERT_TRUE(Aguarda([&] { return Simulador->Contagem("articulos").Recebidas >= 2; }, 30000));
@@ -219,7 +246,8 @@ TEST_F(ExecucaoHeadless, ASignalReachesARequestTheServiceNeverAnswers) {
 
 TEST_F(ExecucaoHeadless, ASecondSignalEndsTheProgramAtOnce) {
     PreparaErp(true);
-    Simulador->DefineFalha("articulos", {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
+    Simulador->DefineFalha("articulos",
+                           {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
     QProcess P;
     Inicia(P, {"--run", "produtos"});
     ASSERT_TRUE(Aguarda([&] { return Simulador->Contagem("articulos").Recebidas >= 2; }, 30000));
@@ -242,7 +270,8 @@ TEST_F(ExecucaoHeadless, AnEndOfRunTheDatabaseRefusesIsReportedAndGivesExitCodeO
     EXPECT_TRUE(R.Erros.isEmpty()) << R.Erros.toStdString();
     EXPECT_TRUE(R.Saida.contains(QStringLiteral("(-1) Erro ao concluir o envio: Erro: ")));
     EXPECT_TRUE(R.Saida.contains(QStringLiteral("registro de log recusado")));
-    EXPECT_TRUE(R.Saida.contains(QStringLiteral("[status] Fim do envio manual: Sincronização de Produtos (4/4)")));
+    EXPECT_TRUE(R.Saida.contains(
+        QStringLiteral("[status] Fim do envio manual: Sincronização de Produtos (4/4)")));
     EXPECT_TRUE(R.Saida.contains(QStringLiteral("(99) Manual: Fim do Envio")));
 }
 
@@ -259,11 +288,13 @@ TEST_F(ExecucaoHeadless, OnlyParticipatingStoresCanBeChosen) {
     for (const auto& C : Casos) {
         const TResultado R = Executa({"--run", "produtos", "--loja", "1", "--loja", C.Loja});
         EXPECT_EQ(R.Codigo, 2) << C.Motivo;
-        EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("A loja %1 não participa do envio ao Quorvanta").arg(C.Loja)))
+        EXPECT_TRUE(R.Erros.startsWith(
+            QStringLiteral("A loja %1 não participa do envio ao Quorvanta").arg(C.Loja)))
             << C.Motivo << ": " << R.Erros.toStdString();
         EXPECT_FALSE(R.Saida.contains(QStringLiteral("[status]"))) << C.Motivo;
     }
-    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas + Simulador->Contagem("precios").Recebidas, 0);
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas + Simulador->Contagem("precios").Recebidas,
+              0);
 }
 
 TEST_F(ExecucaoHeadless, EveryRoutineAndStoreEndsWithAFinalProgressLine) {

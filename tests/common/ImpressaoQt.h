@@ -13,7 +13,8 @@ inline void PrintTo(const QString& Texto, std::ostream* Saida) {
     *Saida << '"' << Texto.toStdString() << '"';
 }
 inline void PrintTo(const QStringList& Lista, std::ostream* Saida) {
-    *Saida << '[' << Lista.join(QStringLiteral("\", \"")).prepend(u'"').append(u'"').toStdString() << ']';
+    *Saida << '[' << Lista.join(QStringLiteral("\", \"")).prepend(u'"').append(u'"').toStdString()
+           << ']';
 }
 inline void PrintTo(const QDate& Data, std::ostream* Saida) {
     *Saida << Data.toString(Qt::ISODate).toStdString();

@@ -502,7 +502,8 @@ TEST(Query, CursorModeReadsOneRowAtATime) {
 TEST(Query, FixedLengthTextIsReadWithoutItsPadding) {
     TBancoTeste Banco;
     Banco.Executa(QStringList{
-        QStringLiteral("CREATE TABLE T_FLAGS (ID INTEGER, F CHAR(1) NOT NULL, G CHAR(3), V VARCHAR(5))"),
+        QStringLiteral(
+            "CREATE TABLE T_FLAGS (ID INTEGER, F CHAR(1) NOT NULL, G CHAR(3), V VARCHAR(5))"),
         QStringLiteral("INSERT INTO T_FLAGS VALUES (1, 'S', 'ab', ' x ')"),
         QStringLiteral("INSERT INTO T_FLAGS VALUES (2, 'N', NULL, NULL)"),
     });

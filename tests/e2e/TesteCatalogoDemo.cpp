@@ -33,7 +33,8 @@ protected:
         QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
         Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
         P.setProcessEnvironment(Ambiente);
-        P.start(QStringLiteral(KQ_KELQUORVANTA), {QStringLiteral("--run"), QStringLiteral("produtos")});
+        P.start(QStringLiteral(KQ_KELQUORVANTA),
+                {QStringLiteral("--run"), QStringLiteral("produtos")});
         EXPECT_TRUE(P.waitForFinished(180000));
         if (Saida)
             *Saida = QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
@@ -69,16 +70,18 @@ TEST_F(CatalogoDemo, ACatalogueRunSendsEverythingOnceAndThenOnlyWhatChanged) {
     EXPECT_GT(Primeira.at("articulos"), 0);
     EXPECT_GT(Primeira.at("precios"), 0);
     EXPECT_GT(Primeira.at("barras"), 0);
-    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, Primeira.at("articulos")); // nothing refused
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas,
+              Primeira.at("articulos")); // nothing refused
 
     ASSERT_EQ(Executa(&Saida), 0) << Saida.toStdString();
     EXPECT_EQ(Aceitas(), Primeira) << "the second run sent something again";
 
     // One price changes at store 2 after it was accepted: only that price goes again.
-    NoErp(QStringLiteral("UPDATE TAB_PRODUTO_LOJA SET VAL_VENDA = VAL_VENDA + 1, "
-                         "DTA_ALTERACAO_PRECO = CURRENT_TIMESTAMP "
-                         "WHERE COD_LOJA = 2 AND COD_PRODUTO = (SELECT MIN(COD_PRODUTO) FROM TAB_PRODUTO_LOJA "
-                         "WHERE COD_LOJA = 2)"));
+    NoErp(QStringLiteral(
+        "UPDATE TAB_PRODUTO_LOJA SET VAL_VENDA = VAL_VENDA + 1, "
+        "DTA_ALTERACAO_PRECO = CURRENT_TIMESTAMP "
+        "WHERE COD_LOJA = 2 AND COD_PRODUTO = (SELECT MIN(COD_PRODUTO) FROM TAB_PRODUTO_LOJA "
+        "WHERE COD_LOJA = 2)"));
     ASSERT_EQ(Executa(&Saida), 0) << Saida.toStdString();
     const auto Terceira = Aceitas();
     EXPECT_EQ(Terceira.at("precios"), Primeira.at("precios") + 1);

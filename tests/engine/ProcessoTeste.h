@@ -17,7 +17,8 @@
 
 class ProcessoTeste : public ::testing::Test {
 protected:
-    explicit ProcessoTeste(const QList<TLojaTeste>& Lojas = {}) : Ambiente(Lojas), Simulador(Config()) {
+    explicit ProcessoTeste(const QList<TLojaTeste>& Lojas = {})
+        : Ambiente(Lojas), Simulador(Config()) {
         Simulador.Iniciar();
         TServidorLoja::DefineFonteEndereco([this] { return Endereco(); });
         TServidorLoja::Aplica();

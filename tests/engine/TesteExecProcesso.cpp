@@ -15,10 +15,30 @@ namespace {
 // Company 10: stores 2 (service store 1, the head store), 5 (4) and 6 (6);
 // company 20: store 3 (service store 2).
 const QList<TLojaTeste> Lojas = {
-    {.CodLoja = 2, .Empresa = 10, .LojaQuorvanta = 1, .Url = "http://127.0.0.1:1/a", .Usuario = "u2", .Senha = "s2"},
-    {.CodLoja = 5, .Empresa = 10, .LojaQuorvanta = 4, .Url = "http://127.0.0.1:1/b", .Usuario = "u5", .Senha = "s5"},
-    {.CodLoja = 6, .Empresa = 10, .LojaQuorvanta = 6, .Url = "http://127.0.0.1:1/c", .Usuario = "u6", .Senha = "s6"},
-    {.CodLoja = 3, .Empresa = 20, .LojaQuorvanta = 2, .Url = "http://127.0.0.1:1/d", .Usuario = "u3", .Senha = "s3"},
+    {.CodLoja = 2,
+     .Empresa = 10,
+     .LojaQuorvanta = 1,
+     .Url = "http://127.0.0.1:1/a",
+     .Usuario = "u2",
+     .Senha = "s2"},
+    {.CodLoja = 5,
+     .Empresa = 10,
+     .LojaQuorvanta = 4,
+     .Url = "http://127.0.0.1:1/b",
+     .Usuario = "u5",
+     .Senha = "s5"},
+    {.CodLoja = 6,
+     .Empresa = 10,
+     .LojaQuorvanta = 6,
+     .Url = "http://127.0.0.1:1/c",
+     .Usuario = "u6",
+     .Senha = "s6"},
+    {.CodLoja = 3,
+     .Empresa = 20,
+     .LojaQuorvanta = 2,
+     .Url = "http://127.0.0.1:1/d",
+     .Usuario = "u3",
+     .Senha = "s3"},
 };
 
 // What a step handed to its routine: the routine, the store of the source query and
@@ -29,7 +49,8 @@ struct TChamada {
     QString Usuario;
     bool operator==(const TChamada&) const = default;
     friend void PrintTo(const TChamada& C, std::ostream* Saida) {
-        *Saida << '{' << C.Rotina << ", " << C.Loja.toStdString() << ", " << C.Usuario.toStdString() << '}';
+        *Saida << '{' << C.Rotina << ", " << C.Loja.toStdString() << ", " << C.Usuario.toStdString()
+               << '}';
     }
 };
 
@@ -46,32 +67,39 @@ protected:
     // routine is "sending", before its continuation.
     void Registra(int Indice, std::function<void(const QString& Loja)> Extra = nullptr) {
         TRegistroRotinas::Registra(
-            static_cast<TIndiceRotina>(Indice), {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
-                     [this, Indice, Extra](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
-                         const QString Loja = Qry.Texto(0, QStringLiteral("COD_LOJA"));
-                         Chamadas.push_back({Indice, Loja, HautPrincipal().Usuario()});
-                         Threads.push_back(NumThreads);
-                         TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                            [Extra, Loja, ProcApos] {
-                                                if (Extra)
-                                                    Extra(Loja);
-                                                ProcApos();
-                                            });
-                     }});
+            static_cast<TIndiceRotina>(Indice),
+            {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
+             [this, Indice, Extra](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
+                 const QString Loja = Qry.Texto(0, QStringLiteral("COD_LOJA"));
+                 Chamadas.push_back({Indice, Loja, HautPrincipal().Usuario()});
+                 Threads.push_back(NumThreads);
+                 TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, [Extra, Loja, ProcApos] {
+                                        if (Extra)
+                                            Extra(Loja);
+                                        ProcApos();
+                                    });
+             }});
     }
 
     TRetornoEnvio Envia(int Tipo, const QStringList& LojasMarcadas, int CodLoja = 0) {
         return TInicioEnvio::Enviar(
-            static_cast<TTipoEnvio>(Tipo), QDateTime(QDate(2026, 12, 11), QTime(9, 0)), TMetodosEnvio::tmtManual,
-            CodLoja, LojasMarcadas, [this](const TResultadoEnvio&) { ++Conclusoes; },
-            [this](const QString& S, int A, int T) { Status << QStringLiteral("%1 [%2/%3]").arg(S).arg(A).arg(T); });
+            static_cast<TTipoEnvio>(Tipo), QDateTime(QDate(2026, 12, 11), QTime(9, 0)),
+            TMetodosEnvio::tmtManual, CodLoja, LojasMarcadas,
+            [this](const TResultadoEnvio&) { ++Conclusoes; },
+            [this](const QString& S, int A, int T) {
+                Status << QStringLiteral("%1 [%2/%3]").arg(S).arg(A).arg(T);
+            });
     }
 
     QStringList Entradas() const {
         QStringList R;
         for (int I = 0; I < TLog::MemLogs().Count(); ++I) {
             const TRegistroLog& E = TLog::MemLogs().Registro(I);
-            R << QStringLiteral("%1|%2|%3|%4").arg(E.TipoRotina).arg(E.CodLoja.value_or(0)).arg(E.DesRotina, E.DesLog);
+            R << QStringLiteral("%1|%2|%3|%4")
+                     .arg(E.TipoRotina)
+                     .arg(E.CodLoja.value_or(0))
+                     .arg(E.DesRotina, E.DesLog);
         }
         return R;
     }
@@ -86,27 +114,37 @@ protected:
 
 TEST_F(ExecProcesso, CatalogueRoutinesGoToTheHeadStoresAndPricesToEveryStore) {
     EXPECT_EQ(Envia(0, {"5", "2"}), TRetornoEnvio::trOK);
-    EXPECT_EQ(Chamadas, (std::vector<TChamada>{{1, "2", "u2"}, {2, "5", "u5"}, {2, "2", "u2"}, {3, "2", "u2"}}));
+    EXPECT_EQ(Chamadas, (std::vector<TChamada>{
+                            {1, "2", "u2"}, {2, "5", "u5"}, {2, "2", "u2"}, {3, "2", "u2"}}));
     EXPECT_EQ(Threads, (std::vector<int>{5, 5, 5, 5}));
-    EXPECT_EQ(Status, (QStringList{"Inicializando envio manual: Sincronização de Produtos ... [0/4]",
-                                   "Enviando produtos da loja matriz: 2 ... [1/4]",
-                                   "Enviando preços da loja: 5 ... [2/4]", "Enviando preços da loja: 2 ... [2/4]",
-                                   "Enviando código de barras da loja matriz: 2 ... [3/4]",
-                                   "Fim do envio manual: Sincronização de Produtos [4/4]"}));
-    EXPECT_EQ(Entradas(), (QStringList{"0|0|Manual: Início do Envio|Tipo de envio: Sincronização de Produtos",
-                                       "1|2|Produtos|Envio de Produtos(Loja matriz: 2)",
-                                       "2|5|Preços|Envio de Preços(Loja: 5)", "2|2|Preços|Envio de Preços(Loja: 2)",
-                                       "3|2|Código de barras|Envio de Código de barras(Loja matriz: 2)",
-                                       "99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"}));
-    EXPECT_EQ(TLog::MemLogs().Registro(1).FlgConcluido, QStringLiteral("S")); // 0 of 0 sent: complete
+    EXPECT_EQ(
+        Status,
+        (QStringList{"Inicializando envio manual: Sincronização de Produtos ... [0/4]",
+                     "Enviando produtos da loja matriz: 2 ... [1/4]",
+                     "Enviando preços da loja: 5 ... [2/4]", "Enviando preços da loja: 2 ... [2/4]",
+                     "Enviando código de barras da loja matriz: 2 ... [3/4]",
+                     "Fim do envio manual: Sincronização de Produtos [4/4]"}));
+    EXPECT_EQ(
+        Entradas(),
+        (QStringList{"0|0|Manual: Início do Envio|Tipo de envio: Sincronização de Produtos",
+                     "1|2|Produtos|Envio de Produtos(Loja matriz: 2)",
+                     "2|5|Preços|Envio de Preços(Loja: 5)", "2|2|Preços|Envio de Preços(Loja: 2)",
+                     "3|2|Código de barras|Envio de Código de barras(Loja matriz: 2)",
+                     "99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"}));
+    EXPECT_EQ(TLog::MemLogs().Registro(1).FlgConcluido,
+              QStringLiteral("S")); // 0 of 0 sent: complete
     EXPECT_EQ(Conclusoes, 1);
     EXPECT_TRUE(TExecProcesso::CanExecute());
 }
 
 TEST_F(ExecProcesso, StoresOfTwoCompaniesEachSendWithTheirOwnCredentials) {
     EXPECT_EQ(Envia(0, {"3", "5"}), TRetornoEnvio::trOK);
-    EXPECT_EQ(Chamadas, (std::vector<TChamada>{{1, "2", "u2"}, {1, "3", "u3"}, {2, "3", "u3"}, {2, "5", "u5"},
-                                               {3, "2", "u2"}, {3, "3", "u3"}}));
+    EXPECT_EQ(Chamadas, (std::vector<TChamada>{{1, "2", "u2"},
+                                               {1, "3", "u3"},
+                                               {2, "3", "u3"},
+                                               {2, "5", "u5"},
+                                               {3, "2", "u2"},
+                                               {3, "3", "u3"}}));
 }
 
 TEST_F(ExecProcesso, AStoresAddressAndCredentialsReachTheSharedClientAndAnUnknownStoreKeepsThem) {
@@ -137,23 +175,33 @@ TEST_F(ExecProcesso, CancellingEndsTheRunAtTheNextStep) {
     EXPECT_EQ(Chamadas, (std::vector<TChamada>{{1, "2", "u2"}, {2, "2", "u2"}}));
     const QStringList E = Entradas();
     ASSERT_EQ(E.size(), 5);
-    EXPECT_EQ(E[2], QStringLiteral("2|2|Preços|Envio de Preços(Loja: 2)")); // the interrupted step's own result
-    EXPECT_EQ(E[3], QStringLiteral("-2|2|Processo abortado|Cancelado envio manual: Sincronização de Produtos"));
-    EXPECT_EQ(E[4], QStringLiteral("99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"));
-    EXPECT_EQ(Status.last(), QStringLiteral("Fim do envio manual: Sincronização de Produtos [4/4]"));
-    EXPECT_TRUE(Status.contains(QStringLiteral("Cancelado envio manual: Sincronização de Produtos ... [2/4]")));
+    EXPECT_EQ(
+        E[2],
+        QStringLiteral("2|2|Preços|Envio de Preços(Loja: 2)")); // the interrupted step's own result
+    EXPECT_EQ(
+        E[3],
+        QStringLiteral("-2|2|Processo abortado|Cancelado envio manual: Sincronização de Produtos"));
+    EXPECT_EQ(E[4],
+              QStringLiteral("99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"));
+    EXPECT_EQ(Status.last(),
+              QStringLiteral("Fim do envio manual: Sincronização de Produtos [4/4]"));
+    EXPECT_TRUE(Status.contains(
+        QStringLiteral("Cancelado envio manual: Sincronização de Produtos ... [2/4]")));
     EXPECT_FALSE(TProcesso::Abortado.load());
     EXPECT_TRUE(TExecProcesso::CanExecute());
 }
 
 TEST_F(ExecProcesso, AStepThatRaisesStopsTheRunAndClearsBothFlags) {
-    TRegistroRotinas::Registra(TIndiceRotina::irPrecos, {QStringLiteral("SELECT COD_LOJA FROM TAB_INEXISTENTE WHERE COD_LOJA &COD_LOJA"),
-                                   [](int, int, const TQuery&, TProc) {}});
+    TRegistroRotinas::Registra(
+        TIndiceRotina::irPrecos,
+        {QStringLiteral("SELECT COD_LOJA FROM TAB_INEXISTENTE WHERE COD_LOJA &COD_LOJA"),
+         [](int, int, const TQuery&, TProc) {}});
     EXPECT_EQ(Envia(0, {"2"}), TRetornoEnvio::trOK);
     EXPECT_EQ(Chamadas.size(), 1u);
     const QStringList E = Entradas();
     ASSERT_EQ(E.size(), 3);
-    EXPECT_TRUE(E[2].startsWith(QStringLiteral("-1|0|Erro ao executar rotina|Erro: "))) << E[2].toStdString();
+    EXPECT_TRUE(E[2].startsWith(QStringLiteral("-1|0|Erro ao executar rotina|Erro: ")))
+        << E[2].toStdString();
     EXPECT_FALSE(TExecProcesso::Iniciando);
     EXPECT_FALSE(TExecProcesso::Executando);
     EXPECT_EQ(Conclusoes, 0);
@@ -172,12 +220,16 @@ TEST_F(ExecProcesso, AnEndOfRunTheDatabaseRefusesIsLoggedAndTheNextRunCanStart) 
         ASSERT_EQ(Envia(0, {"2"}), TRetornoEnvio::trOK) << "run " << Vez;
         const QStringList E = Entradas().mid(Antes);
         ASSERT_GE(E.size(), 2);
-        EXPECT_TRUE(E[E.size() - 2].startsWith(QStringLiteral("-1|0|Erro ao concluir o envio|Erro: ")))
+        EXPECT_TRUE(
+            E[E.size() - 2].startsWith(QStringLiteral("-1|0|Erro ao concluir o envio|Erro: ")))
             << E[E.size() - 2].toStdString();
         EXPECT_TRUE(E[E.size() - 2].contains(QStringLiteral("registro de log recusado")));
         // The end entry still reaches the file and the grid.
-        EXPECT_EQ(E.last(), QStringLiteral("99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"));
-        EXPECT_EQ(Status.last(), QStringLiteral("Fim do envio manual: Sincronização de Produtos [4/4]"));
+        EXPECT_EQ(
+            E.last(),
+            QStringLiteral("99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Produtos"));
+        EXPECT_EQ(Status.last(),
+                  QStringLiteral("Fim do envio manual: Sincronização de Produtos [4/4]"));
         EXPECT_TRUE(TExecProcesso::CanExecute());
         EXPECT_EQ(Conclusoes, Vez);
     }
@@ -191,9 +243,10 @@ TEST_F(ExecProcesso, AnEndOfRunTheDatabaseRefusesIsLoggedAndTheNextRunCanStart) 
 TEST_F(ExecProcesso, TheRunResultTellsWhatEachStepDidAndHowTheRunEnded) {
     std::vector<TResultadoEnvio> Recebidos;
     auto Envia2 = [&](int Tipo, const QStringList& Lojas) {
-        return TInicioEnvio::Enviar(static_cast<TTipoEnvio>(Tipo), QDateTime(QDate(2026, 12, 11), QTime(9, 0)),
-                                    TMetodosEnvio::tmtManual, 0, Lojas,
-                                    [&](const TResultadoEnvio& R) { Recebidos.push_back(R); }, nullptr);
+        return TInicioEnvio::Enviar(
+            static_cast<TTipoEnvio>(Tipo), QDateTime(QDate(2026, 12, 11), QTime(9, 0)),
+            TMetodosEnvio::tmtManual, 0, Lojas,
+            [&](const TResultadoEnvio& R) { Recebidos.push_back(R); }, nullptr);
     };
     // Everything ran: one entry per step and store, in run order.
     ASSERT_EQ(Envia2(0, {"5", "2"}), TRetornoEnvio::trOK);
@@ -219,9 +272,10 @@ TEST_F(ExecProcesso, TheRunResultTellsWhatEachStepDidAndHowTheRunEnded) {
 
     // A step that cannot start stops the run without its end: the result is kept all
     // the same, for whoever waited for the run.
-    TRegistroRotinas::Registra(TIndiceRotina::irPrecos,
-                               {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
-                                [](int, int, const TQuery&, TProc) { throw TExcecao(QStringLiteral("sem rede")); }});
+    TRegistroRotinas::Registra(
+        TIndiceRotina::irPrecos,
+        {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
+         [](int, int, const TQuery&, TProc) { throw TExcecao(QStringLiteral("sem rede")); }});
     const size_t Antes = Recebidos.size();
     ASSERT_EQ(Envia2(0, {"2"}), TRetornoEnvio::trOK);
     EXPECT_EQ(Recebidos.size(), Antes);
@@ -233,8 +287,10 @@ TEST_F(ExecProcesso, ARoutineNotAvailableIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(Envia(1, {"3"}), TRetornoEnvio::trOK);
     const QStringList E = Entradas();
     ASSERT_EQ(E.size(), 6);
-    EXPECT_TRUE(E[4].startsWith(QStringLiteral("4|3|Promoções|Rotina não disponível"))) << E[4].toStdString();
-    EXPECT_EQ(E[5], QStringLiteral("99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Promoções"));
+    EXPECT_TRUE(E[4].startsWith(QStringLiteral("4|3|Promoções|Rotina não disponível")))
+        << E[4].toStdString();
+    EXPECT_EQ(E[5], QStringLiteral(
+                        "99|0|Manual: Fim do Envio|Tipo de envio: Sincronização de Promoções"));
 }
 
 TEST_F(ExecProcesso, StartsAreRefusedWhileARunIsActiveOrWithoutStores) {

@@ -112,11 +112,12 @@ protected:
         TListaLojas::Definir();
         for (int I = 1; I <= 4; ++I)
             TRegistroRotinas::Registra(
-                static_cast<TIndiceRotina>(I), {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
-                    [](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
-                        TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, std::move(ProcApos));
-                    }});
+                static_cast<TIndiceRotina>(I),
+                {QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA &COD_LOJA"),
+                 [](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
+                     TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, std::move(ProcApos));
+                 }});
         RegistraVenda(5, KSqlCupons);
         RegistraVenda(6, KSqlFechamentosDiario);
         RegistraVenda(7, KSqlFechamentosPromocao);
@@ -134,22 +135,23 @@ protected:
     // till), then lets the engine finish at once.
     void RegistraVenda(int Indice, const QString& Sql) {
         TRegistroRotinas::Registra(
-            static_cast<TIndiceRotina>(Indice), {Sql, [this, Indice](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
-                         TChamadaVenda C{Indice,
-                                         Qry.Macro(QStringLiteral("COD_LOJA")),
-                                         Qry.Macro(QStringLiteral("NUM_PDV")),
-                                         Qry.Param(QStringLiteral("DTA_SAIDA")),
-                                         {},
-                                         LinhaDia(CodigoDoFiltro(Qry))};
-                         for (int I = 0; I < Qry.RecordCount(); ++I) {
-                             C.Linhas << Linha(Indice, Qry, I);
-                             GravaStatus(Indice, Qry, I);
-                         }
-                         C.Linhas.sort();
-                         Chamadas.push_back(C);
-                         TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, std::move(ProcApos));
-                     }});
+            static_cast<TIndiceRotina>(Indice),
+            {Sql, [this, Indice](int NumThreads, int, const TQuery& Qry, TProc ProcApos) {
+                 TChamadaVenda C{Indice,
+                                 Qry.Macro(QStringLiteral("COD_LOJA")),
+                                 Qry.Macro(QStringLiteral("NUM_PDV")),
+                                 Qry.Param(QStringLiteral("DTA_SAIDA")),
+                                 {},
+                                 LinhaDia(CodigoDoFiltro(Qry))};
+                 for (int I = 0; I < Qry.RecordCount(); ++I) {
+                     C.Linhas << Linha(Indice, Qry, I);
+                     GravaStatus(Indice, Qry, I);
+                 }
+                 C.Linhas.sort();
+                 Chamadas.push_back(C);
+                 TProcesso::Execute(NumThreads, 0, &Qry, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, std::move(ProcApos));
+             }});
     }
 
     static int CodigoDoFiltro(const TQuery& Qry) {
@@ -224,8 +226,8 @@ protected:
 
     TRetornoEnvio EnviaVendas(const QStringList& LojasMarcadas) {
         return TInicioEnvio::Enviar(
-            TTipoEnvio::teVendas, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0, LojasMarcadas,
-            [this](const TResultadoEnvio&) { ++Conclusoes; },
+            TTipoEnvio::teVendas, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0,
+            LojasMarcadas, [this](const TResultadoEnvio&) { ++Conclusoes; },
             [this](const QString& S, int A, int T) {
                 Status << QStringLiteral("%1 [%2/%3]").arg(S).arg(A).arg(T);
             });
@@ -383,8 +385,8 @@ TEST_F(ExecProcessoVendas, EverySalesRunStoreGetsItsDayRowOpenedWhenItsTicketsSt
 }
 
 TEST_F(ExecProcessoVendas, ACatalogueRunOpensNoSalesDay) {
-    ASSERT_EQ(TInicioEnvio::Enviar(TTipoEnvio::teProdutos, QDateTime(Dia, QTime(9, 0)), TMetodosEnvio::tmtManual, 0,
-                                   {"2", "5"}, nullptr, nullptr),
+    ASSERT_EQ(TInicioEnvio::Enviar(TTipoEnvio::teProdutos, QDateTime(Dia, QTime(9, 0)),
+                                   TMetodosEnvio::tmtManual, 0, {"2", "5"}, nullptr, nullptr),
               TRetornoEnvio::trOK);
     EXPECT_EQ(LinhaDia(2), QStringLiteral("-"));
     EXPECT_EQ(LinhaDia(5), QStringLiteral("-"));

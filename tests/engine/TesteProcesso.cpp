@@ -37,7 +37,7 @@ struct TRotinaTeste {
     std::mutex Mutex;
     std::map<int, std::set<int>> LinhasPorThread;
     std::vector<std::pair<int, bool>> Status; // (Idx, EnvioSucesso)
-    std::function<void(int Idx)> AoMontar;     // may raise for a row
+    std::function<void(int Idx)> AoMontar;    // may raise for a row
     std::function<void(TConexao& Cnx, int Idx)> AoGravar;
     int Concluidos = 0;
     int Apos = 0;
@@ -67,12 +67,13 @@ struct TRotinaTeste {
                 }
                 if (AoMontar)
                     AoMontar(Idx);
-                return QStringLiteral(R"({"codigoArticulo":"P%1","descipcion":"X","tipoPeso":"U",)"
-                                      R"("codigoGTIN":"","precioVenta":1,"locales":[{"codigoLocal":1}]})")
+                return QStringLiteral(
+                           R"({"codigoArticulo":"P%1","descipcion":"X","tipoPeso":"U",)"
+                           R"("codigoGTIN":"","precioVenta":1,"locales":[{"codigoLocal":1}]})")
                     .arg(Q.Texto(Idx, QStringLiteral("I")));
             },
-            [this](TConexao& Cnx, const TQuery&, int, int Idx, const QString&, TRestRequest&, TRestResponse&,
-                   bool Sucesso) {
+            [this](TConexao& Cnx, const TQuery&, int, int Idx, const QString&, TRestRequest&,
+                   TRestResponse&, bool Sucesso) {
                 if (AoGravar)
                     AoGravar(Cnx, Idx);
                 std::lock_guard L(Mutex);
@@ -123,7 +124,13 @@ TEST_F(Processo, RowsAreSplitIntoOneContiguousRangePerThread) {
         std::vector<std::set<int>> Faixas;
     } Casos[] = {
         {3, 5, {{0}, {1}, {2}}},
-        {23, 5, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {16, 17, 18, 19, 20, 21, 22}}},
+        {23,
+         5,
+         {{0, 1, 2, 3},
+          {4, 5, 6, 7},
+          {8, 9, 10, 11},
+          {12, 13, 14, 15},
+          {16, 17, 18, 19, 20, 21, 22}}},
         {4, 1, {{0, 1, 2, 3}}},
     };
     for (const auto& C : Casos) {
@@ -154,7 +161,10 @@ TEST_F(Processo, FailedAttemptsAreRetriedUnlessTheServiceJudgedTheRecord) {
         {"500 tres vezes", {.Tipo = TTipoFalha::Erro500, .Quantidade = 3}, 3},
         {"201", {.Tipo = TTipoFalha::Status201, .Quantidade = -1}, 3},
         {"400 com appErrorCode",
-         {.Tipo = TTipoFalha::Resposta, .Quantidade = -1, .Status = 400, .TipoConteudo = "application/json",
+         {.Tipo = TTipoFalha::Resposta,
+          .Quantidade = -1,
+          .Status = 400,
+          .TipoConteudo = "application/json",
           .Corpo = R"({"appErrorCode":"ARTICULO_INVALIDO"})"},
          1},
     };
@@ -171,9 +181,9 @@ TEST_F(Processo, FailedAttemptsAreRetriedUnlessTheServiceJudgedTheRecord) {
         const QStringList Erros = TodosErros();
         ASSERT_EQ(Erros.size(), C.Tentativas);
         for (int T = 0; T < C.Tentativas; ++T) {
-            EXPECT_TRUE(Erros[T].startsWith(QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = %1\r\nURL = ")
-                                                .arg(T) +
-                                            Endereco()));
+            EXPECT_TRUE(Erros[T].startsWith(
+                QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = %1\r\nURL = ").arg(T) +
+                Endereco()));
             EXPECT_TRUE(Erros[T].endsWith(QStringLiteral("\r\n") + QString(82, u'-')));
         }
         EXPECT_EQ(Simulador.Contagem("articulos").Recebidas, C.Tentativas);
@@ -201,7 +211,8 @@ TEST_F(Processo, ATransportFailureIsRetriedAndItsMessageKept) {
     EXPECT_EQ(TProcesso::TotalErro.load(), 1);
     const QStringList Erros = TodosErros();
     ASSERT_EQ(Erros.size(), 3);
-    EXPECT_TRUE(Erros[2].startsWith(QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = 2\r\nRequestStr = {")));
+    EXPECT_TRUE(Erros[2].startsWith(
+        QStringLiteral("THREAD = 0\r\nITEM = 0\r\nTENTATIVA = 2\r\nRequestStr = {")));
     EXPECT_TRUE(Erros[2].contains(QStringLiteral("\r\nErro = ")));
     EXPECT_FALSE(Erros[2].contains(QStringLiteral("senha")));
 }
@@ -213,9 +224,11 @@ TEST_F(Processo, AFailedAnswerReachesTheLogCutEscapedAndWithoutTheStorePassword)
     TBaseServico::SetClientBaseProdutos();
     const std::string Forjado = "erro\r\n12/12/2026 10:00:00(00:00:00) #999, Log: linha forjada";
     std::string Corpo = Forjado + std::string("\0\x1b[2J", 5) + std::string(10000, 'y');
-    Simulador.DefineFalha("articulos",
-                          {.Tipo = TTipoFalha::Resposta, .Quantidade = -1, .Status = 500,
-                           .TipoConteudo = "text/plain", .Corpo = Corpo});
+    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Resposta,
+                                        .Quantidade = -1,
+                                        .Status = 500,
+                                        .TipoConteudo = "text/plain",
+                                        .Corpo = Corpo});
     auto Q = Linhas(Ambiente.Banco().Cnx(), 1);
     TRotinaTeste Rotina;
     Rotina.Executa(1, *Q);
@@ -225,9 +238,11 @@ TEST_F(Processo, AFailedAnswerReachesTheLogCutEscapedAndWithoutTheStorePassword)
     for (const QString& Entrada : Erros) {
         const QStringList Linhas = Entrada.split(QStringLiteral("\r\n"));
         ASSERT_EQ(Linhas.size(), 8) << Entrada.left(300).toStdString();
-        EXPECT_TRUE(Linhas[3].startsWith(QStringLiteral("URL = http://127.0.0.1:"))) << Linhas[3].toStdString();
+        EXPECT_TRUE(Linhas[3].startsWith(QStringLiteral("URL = http://127.0.0.1:")))
+            << Linhas[3].toStdString();
         const QString Resposta = Linhas[6];
-        EXPECT_TRUE(Resposta.startsWith(QStringLiteral("ResponseStr = erro\\r\\n12/12/2026 10:00:00")));
+        EXPECT_TRUE(
+            Resposta.startsWith(QStringLiteral("ResponseStr = erro\\r\\n12/12/2026 10:00:00")));
         EXPECT_TRUE(Resposta.contains(QStringLiteral("linha forjada\\x00\\x1b[2J")));
         EXPECT_EQ(Resposta.count(u'y'), 4000 - int(Forjado.size()) - 5);
         EXPECT_FALSE(Entrada.contains(QStringLiteral("segredo")));
@@ -251,15 +266,17 @@ TEST_F(Processo, ARowWhoseBodyCannotBeBuiltIsAnErrorAndTheOthersGoOn) {
     EXPECT_EQ(TProcesso::TotalExecutados.load(), 3);
     const QStringList Erros = TodosErros();
     ASSERT_EQ(Erros.size(), 1);
-    EXPECT_EQ(Erros[0], QStringLiteral("Erro ocorrido ao executar o processo: \r\nTHREAD = 0\r\nITEM = 1\r\n"
-                                       "RequestStr = \r\nErro = valor inválido\r\n") +
-                            QString(82, u'-'));
+    EXPECT_EQ(Erros[0],
+              QStringLiteral("Erro ocorrido ao executar o processo: \r\nTHREAD = 0\r\nITEM = 1\r\n"
+                             "RequestStr = \r\nErro = valor inválido\r\n") +
+                  QString(82, u'-'));
     EXPECT_EQ(Rotina.Status.size(), 2u); // no status for the row that was never sent
     EXPECT_FALSE(TProcesso::Abortado.load());
 }
 
 TEST_F(Processo, CancellingStopsEachWorkerBeforeItsNextRow) {
-    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 150});
+    Simulador.DefineFalha("articulos",
+                          {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 150});
     auto Q = Linhas(Ambiente.Banco().Cnx(), 20);
     TRotinaTeste Rotina;
     Rotina.Executa(2, *Q);
@@ -275,7 +292,8 @@ TEST_F(Processo, CancellingStopsEachWorkerBeforeItsNextRow) {
 }
 
 TEST_F(Processo, ALostDatabaseConnectionAbortsTheExecution) {
-    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 30});
+    Simulador.DefineFalha("articulos",
+                          {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 30});
     auto Q = Linhas(Ambiente.Banco().Cnx(), 20);
     TRotinaTeste Rotina;
     Rotina.AoGravar = [](TConexao& Cnx, int Idx) {
@@ -284,11 +302,13 @@ TEST_F(Processo, ALostDatabaseConnectionAbortsTheExecution) {
         // Another attachment shuts this worker's connection down, as a server
         // restart or a DBA would.
         QSqlQuery Id(Cnx.Banco());
-        ASSERT_TRUE(Id.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && Id.next());
+        ASSERT_TRUE(Id.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) &&
+                    Id.next());
         const qint64 Anexo = Id.value(0).toLongLong();
         {
             TConexao Outra(QStringLiteral("derruba"), Cnx.Params());
-            Outra.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(Anexo));
+            Outra.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1")
+                              .arg(Anexo));
         }
         TQuery Depois(Cnx, QStringLiteral("SELECT 1 X FROM RDB$DATABASE"));
         Depois.Open();
@@ -310,7 +330,8 @@ TEST_F(Processo, ANonDatabaseErrorDoesNotAbort) {
     ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
     EXPECT_FALSE(TProcesso::Abortado.load());
     EXPECT_EQ(TProcesso::TotalExecutados.load(), 4);
-    EXPECT_EQ(TProcesso::TotalSucesso.load(), 4); // counted when sent; the status write failed after
+    EXPECT_EQ(TProcesso::TotalSucesso.load(),
+              4); // counted when sent; the status write failed after
     EXPECT_EQ(TodosErros().size(), 1);
 }
 
@@ -360,7 +381,8 @@ TEST_F(Processo, ProgressShowsRecordsDoneAndSpeedsRoundedToEven) {
     EXPECT_EQ(Progresso.Textos.last(), QStringLiteral("5/5"));
     EXPECT_EQ(Progresso.VelocidadesTotais.last(), QStringLiteral("2")); // 2.5 rounds to the even 2
     ASSERT_FALSE(Progresso.Velocidades.isEmpty());
-    EXPECT_EQ(Progresso.Velocidades.size(), 1); // one measuring window ended; the clock did not move again
+    EXPECT_EQ(Progresso.Velocidades.size(),
+              1); // one measuring window ended; the clock did not move again
     EXPECT_GT(Progresso.Repinturas, 0);
 }
 

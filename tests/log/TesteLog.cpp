@@ -30,9 +30,9 @@ TEST(Log, EventCodesCountUpFromOneAndRowsCarryTheEvent) {
     TAmbienteTeste A;
     EXPECT_EQ(TLog::GetCodUltLog(), 0);
     EXPECT_EQ(TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("primeiro"), -101), 1);
-    EXPECT_EQ(TLog::AddLog(7, QDateTime(QDate(2026, 12, 11), QTime()), Inicio, Inicio.addSecs(3), "S",
-                           QStringLiteral("Cupons"), QStringLiteral("Envio de Cupons(Loja: 7)"), 9, 1, 10, 1, 5,
-                           true),
+    EXPECT_EQ(TLog::AddLog(7, QDateTime(QDate(2026, 12, 11), QTime()), Inicio, Inicio.addSecs(3),
+                           "S", QStringLiteral("Cupons"),
+                           QStringLiteral("Envio de Cupons(Loja: 7)"), 9, 1, 10, 1, 5, true),
               2);
     EXPECT_EQ(TLog::GetCodUltLog(), 2);
 
@@ -63,18 +63,24 @@ TEST(Log, FileEntryShowsOptionalLinesOnlyWhenSet) {
         QDate Dia;
         QStringList Esperado;
     } Casos[] = {
-        {0, QDate(), {"12/12/2026 10:00:00(00:01:02.500) #1, " + Asteriscos,
-                      "12/12/2026 10:00:00(00:01:02.500) #1, Rotina: Produtos",
-                      "12/12/2026 10:00:00(00:01:02.500) #1, Log: linha 1\r\nlinha 2"}},
-        {0, QDate(2026, 12, 11), {"12/12/2026 10:00:00(00:01:02.500) #1, " + Asteriscos,
-                                  "12/12/2026 10:00:00(00:01:02.500) #1, Rotina: Produtos",
-                                  "12/12/2026 10:00:00(00:01:02.500) #1, Log: linha 1\r\nlinha 2",
-                                  "12/12/2026 10:00:00(00:01:02.500) #1, Data de Envio: 11/12/2026"}},
-        {5, QDate(), {"12/12/2026 10:00:00(00:01:02.500) #1, " + Asteriscos,
-                      "12/12/2026 10:00:00(00:01:02.500) #1, Rotina: Produtos",
-                      "12/12/2026 10:00:00(00:01:02.500) #1, Log: linha 1\r\nlinha 2",
-                      QString::fromUtf8("12/12/2026 10:00:00(00:01:02.500) #1, Concluído com Sucesso? N, "
-                                        "Status: (Sucesso = 3/ Falha = 1/ Total = 4)")}},
+        {0,
+         QDate(),
+         {"12/12/2026 10:00:00(00:01:02.500) #1, " + Asteriscos,
+          "12/12/2026 10:00:00(00:01:02.500) #1, Rotina: Produtos",
+          "12/12/2026 10:00:00(00:01:02.500) #1, Log: linha 1\r\nlinha 2"}},
+        {0,
+         QDate(2026, 12, 11),
+         {"12/12/2026 10:00:00(00:01:02.500) #1, " + Asteriscos,
+          "12/12/2026 10:00:00(00:01:02.500) #1, Rotina: Produtos",
+          "12/12/2026 10:00:00(00:01:02.500) #1, Log: linha 1\r\nlinha 2",
+          "12/12/2026 10:00:00(00:01:02.500) #1, Data de Envio: 11/12/2026"}},
+        {5,
+         QDate(),
+         {"12/12/2026 10:00:00(00:01:02.500) #1, " + Asteriscos,
+          "12/12/2026 10:00:00(00:01:02.500) #1, Rotina: Produtos",
+          "12/12/2026 10:00:00(00:01:02.500) #1, Log: linha 1\r\nlinha 2",
+          QString::fromUtf8("12/12/2026 10:00:00(00:01:02.500) #1, Concluído com Sucesso? N, "
+                            "Status: (Sucesso = 3/ Falha = 1/ Total = 4)")}},
     };
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.CodLoja);
@@ -82,14 +88,16 @@ TEST(Log, FileEntryShowsOptionalLinesOnlyWhenSet) {
         TLog::AddLog(C.CodLoja, C.Dia.isValid() ? QDateTime(C.Dia, QTime()) : QDateTime(), Inicio,
                      Inicio.addMSecs(62500), "N", QStringLiteral("Produtos"),
                      QStringLiteral("linha 1\r\nlinha 2"), 3, 1, 4, 1, 1, true);
-        EXPECT_EQ(A.ConteudoLog(), C.Esperado.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        EXPECT_EQ(A.ConteudoLog(),
+                  C.Esperado.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 }
 
 TEST(Log, EventNotSavedToTheDatabaseStillReachesGridAndFileWithCodeZero) {
     TAmbienteTeste A;
-    EXPECT_EQ(TLog::AddLog(0, QDateTime(), Inicio, Inicio, "N", QStringLiteral("Erro ao executar rotina"),
-                           QStringLiteral("Erro: x"), 0, 0, 0, 0, -1, false),
+    EXPECT_EQ(TLog::AddLog(0, QDateTime(), Inicio, Inicio, "N",
+                           QStringLiteral("Erro ao executar rotina"), QStringLiteral("Erro: x"), 0,
+                           0, 0, 0, -1, false),
               0);
     TDMDados::FechaConexoes(); // a closed connection saves nothing either
     EXPECT_EQ(TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("desconectado"), 0), 0);
@@ -118,7 +126,8 @@ TEST(Log, FileErrorGoesToADialogAndTheCodeIsStillReturned) {
     EXPECT_EQ(TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("x"), 0), 1);
     EXPECT_EQ(TLog::MemLogs().Count(), 1);
     ASSERT_EQ(A.Dialogos().Mensagens().size(), 1);
-    EXPECT_TRUE(A.Dialogos().Mensagens()[0].contains(QStringLiteral("Não foi possível abrir o arquivo")));
+    EXPECT_TRUE(
+        A.Dialogos().Mensagens()[0].contains(QStringLiteral("Não foi possível abrir o arquivo")));
 }
 
 TEST(Log, ARunPastMidnightKeepsItsStartDaysFile) {
@@ -127,7 +136,8 @@ TEST(Log, ARunPastMidnightKeepsItsStartDaysFile) {
     A.Relogio().Avanca(20000);
     TLog::AddLog(QStringLiteral("Execução"), QStringLiteral("depois da meia-noite"), 0);
     EXPECT_EQ(TLog::GetFileName(), QStringLiteral("2026-12-12.log"));
-    EXPECT_TRUE(A.ConteudoLog().contains(QStringLiteral("13/12/2026 00:00:10(00:00:00.000) #1, Log: depois")));
+    EXPECT_TRUE(A.ConteudoLog().contains(
+        QStringLiteral("13/12/2026 00:00:10(00:00:00.000) #1, Log: depois")));
     EXPECT_FALSE(QFile::exists(TLog::GetPathName() + QStringLiteral("2026-12-13.log")));
 }
 
@@ -189,7 +199,8 @@ TEST(Log, SendRowsAreAddedOnceAndUpdatedWithErrorsPassedOn) {
     const QDate Dia(2026, 12, 11);
     TLog::AddEnvio(3, Dia, QStringLiteral("primeiro"));
     TLog::SetEnvio(3, Dia, "S", QStringLiteral("concluído"));
-    TLog::AddEnvio(3, Dia, QStringLiteral("de novo")); // already there: nothing changes, nothing reported
+    TLog::AddEnvio(3, Dia,
+                   QStringLiteral("de novo")); // already there: nothing changes, nothing reported
     EXPECT_TRUE(A.Dialogos().Mensagens().isEmpty());
 
     TQuery Q(A.Banco().Cnx(), QStringLiteral("SELECT * FROM TAB_QUORVANTA_ENVIO"));
@@ -208,17 +219,23 @@ TEST(Log, ErrorAndWarningListsGoToTheFileWithTheirHeaderEvent) {
         QStringList Linhas;
         TTiposLog Tipo;
         bool Cabecalho;
-        QString Arquivo;    // what the list adds to the file
-        int TipoRotina;     // event logged, 0 for none
+        QString Arquivo; // what the list adds to the file
+        int TipoRotina;  // event logged, 0 for none
         QString DesLog;
     } Casos[] = {
         {{}, tplErro, true, QString(), 0, QString()},
         {{"a", "b"}, tplErro, false, "a\r\nb\r\n \r\n", 0, QString()},
-        {{"e1", "e2"}, tplErro, true,
-         "\r\nErro(s) ocorrido(s) durante a execução da rotina:\r\n\r\ne1\r\ne2\r\n \r\n", 102,
+        {{"e1", "e2"},
+         tplErro,
+         true,
+         "\r\nErro(s) ocorrido(s) durante a execução da rotina:\r\n\r\ne1\r\ne2\r\n \r\n",
+         102,
          "Rotina executado com alguns erros(2), verifique o arquivo de logs."},
-        {{"w1"}, tplAviso, true,
-         "\r\nAvisos(s) ocorrido(s) durante a execução da rotina:\r\n\r\nw1\r\n \r\n", 202,
+        {{"w1"},
+         tplAviso,
+         true,
+         "\r\nAvisos(s) ocorrido(s) durante a execução da rotina:\r\n\r\nw1\r\n \r\n",
+         202,
          "Rotina executado com alguns avisos(1), verifique o arquivo de logs."},
     };
     for (const auto& C : Casos) {
@@ -256,7 +273,8 @@ TEST(Log, ReconnectingToADatabaseThatIsGoneLogsOncePerCallAndRaisesNothing) {
     for (int I = 0; I < 2; ++I) {
         const TRegistroLog& R = TLog::MemLogs().Registro(I);
         EXPECT_EQ(R.DesRotina, QStringLiteral("Tentativa de conexão"));
-        EXPECT_TRUE(R.DesLog.startsWith(QStringLiteral("Não foi possível restabeler conexão com Banco de Dados : ")));
+        EXPECT_TRUE(R.DesLog.startsWith(
+            QStringLiteral("Não foi possível restabeler conexão com Banco de Dados : ")));
         EXPECT_EQ(R.TipoRotina, -1);
         EXPECT_EQ(R.CodLog, 0);
     }

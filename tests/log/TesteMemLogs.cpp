@@ -16,7 +16,9 @@ TEST(MemLogs, GridShowsCaptionsFlagsAndElapsedTime) {
     R.FlgConcluido = QString();
     Modelo.Adiciona(R);
 
-    auto Celula = [&](int Linha, int Coluna) { return Modelo.data(Modelo.index(Linha, Coluna)).toString(); };
+    auto Celula = [&](int Linha, int Coluna) {
+        return Modelo.data(Modelo.index(Linha, Coluna)).toString();
+    };
     EXPECT_EQ(Celula(0, TMemLogs::VAL_TMP_EXECUCAO), QStringLiteral("00:01:02.500"));
     EXPECT_EQ(Celula(1, TMemLogs::VAL_TMP_EXECUCAO), QStringLiteral("00:00:05.000"));
     EXPECT_EQ(Celula(0, TMemLogs::FLG_CONCLUIDO), QStringLiteral("Sim"));
@@ -28,6 +30,6 @@ TEST(MemLogs, GridShowsCaptionsFlagsAndElapsedTime) {
     QStringList Legendas;
     for (int C = 0; C < Modelo.columnCount(); ++C)
         Legendas << Modelo.headerData(C, Qt::Horizontal).toString();
-    EXPECT_EQ(Legendas, (QStringList{"Log", "Envio", "Loja", "Rotina", "Log", "Sucesso", "Erros", "Total",
-                                     "Concluído", "Tipo", "Início", "Fim", "Tempo", ""}));
+    EXPECT_EQ(Legendas, (QStringList{"Log", "Envio", "Loja", "Rotina", "Log", "Sucesso", "Erros",
+                                     "Total", "Concluído", "Tipo", "Início", "Fim", "Tempo", ""}));
 }

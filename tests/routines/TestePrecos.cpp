@@ -151,15 +151,17 @@ TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarke
     constexpr int Total = 3000;
     Ambiente.Banco().Executa(QStringList{
         "DELETE FROM TAB_PRODUTO_LOJA",
-        QStringLiteral("INSERT INTO TAB_PRODUTO SELECT FIRST %1 'M' || ROW_NUMBER() OVER (), 'Item', 'N', "
-                       "NULL, 0, NULL FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
+        QStringLiteral(
+            "INSERT INTO TAB_PRODUTO SELECT FIRST %1 'M' || ROW_NUMBER() OVER (), 'Item', 'N', "
+            "NULL, 0, NULL FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
             .arg(Total),
         "INSERT INTO TAB_PRODUTO_LOJA SELECT COD_PRODUTO, 7, 1.50, NULL, NULL FROM TAB_PRODUTO "
         "WHERE COD_PRODUTO STARTING WITH 'M'",
     });
     // Slow enough that the run is far from its end when the connections go, however
     // long the shut-down takes on a busy machine.
-    Simulador.DefineFalha("precios", {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 20});
+    Simulador.DefineFalha("precios",
+                          {.Tipo = TTipoFalha::Latencia, .Quantidade = -1, .AtrasoMs = 20});
     Abre(7);
     ASSERT_EQ(Fonte->RecordCount(), Total);
     TPrecos::Execute(5, Total, *Fonte, [this] { ++Apos; });
@@ -172,14 +174,17 @@ TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarke
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     {
         TConexao Outra(QStringLiteral("derruba"), Ambiente.Banco().Cnx().Params());
-        Outra.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        Outra.Executa(QStringLiteral(
+            "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
     }
     ASSERT_TRUE(TProcesso::AguardaConclusao(60000));
     EXPECT_TRUE(TProcesso::Abortado.load());
 
     const int Aceitos = Simulador.Contagem("precios").Aceitas;
     TConexao Nova(QStringLiteral("conta"), Ambiente.Banco().Cnx().Params());
-    TQuery Marcados(Nova, QStringLiteral("SELECT COUNT(*) N FROM TAB_PRODUTO_LOJA WHERE DTA_ENVIO_QUORVANTA IS NOT NULL"));
+    TQuery Marcados(
+        Nova, QStringLiteral(
+                  "SELECT COUNT(*) N FROM TAB_PRODUTO_LOJA WHERE DTA_ENVIO_QUORVANTA IS NOT NULL"));
     Marcados.Open();
     const int Marcas = int(Marcados.Inteiro(0, QStringLiteral("N")));
     EXPECT_LT(Aceitos, Total - 100) << "the workers went on sending";

@@ -21,9 +21,12 @@ protected:
         TListaLojas::Definir();
         Ambiente.Banco().Executa(QStringList{
             // never sent
-            "INSERT INTO TAB_PRODUTO VALUES ('P1', 'Arroz 5kg', 'N', '7891234567895', 0, '2026-12-01 08:00:00')",
-            "INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, VAL_VENDA) VALUES ('P1', 1, 12.30)",
-            "INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, VAL_VENDA) VALUES ('P1', 2, 99.99)",
+            "INSERT INTO TAB_PRODUTO VALUES ('P1', 'Arroz 5kg', 'N', '7891234567895', 0, "
+            "'2026-12-01 08:00:00')",
+            "INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, VAL_VENDA) VALUES ('P1', 1, "
+            "12.30)",
+            "INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, VAL_VENDA) VALUES ('P1', 2, "
+            "99.99)",
             // sent, changed since
             "INSERT INTO TAB_PRODUTO VALUES ('P2', 'Feijão', 'N', NULL, 0, '2026-12-05 08:00:00')",
             "INSERT INTO TAB_QUORVANTA_PRODUTO VALUES (10, 'P2', '2026-12-01 08:00:00', NULL)",
@@ -36,7 +39,8 @@ protected:
             // not a product of kind 0
             "INSERT INTO TAB_PRODUTO VALUES ('P5', 'Serviço', 'N', NULL, 1, '2026-12-01 08:00:00')",
             // weighed, no price at the head store, description to normalise
-            "INSERT INTO TAB_PRODUTO VALUES ('P6', '  Pão de Açúcar 500g-fresco ', 'S', NULL, 0, NULL)",
+            "INSERT INTO TAB_PRODUTO VALUES ('P6', '  Pão de Açúcar 500g-fresco ', 'S', NULL, 0, "
+            "NULL)",
         });
     }
 
@@ -46,7 +50,8 @@ protected:
         Q.Open();
         std::map<QString, QString> R;
         for (int I = 0; I < Q.RecordCount(); ++I)
-            R[Q.Texto(I, "COD_EMPRESA") + "/" + Q.Texto(I, "COD_PRODUTO")] = Q.Texto(I, "DTA_ENVIO_PRODUTO");
+            R[Q.Texto(I, "COD_EMPRESA") + "/" + Q.Texto(I, "COD_PRODUTO")] =
+                Q.Texto(I, "DTA_ENVIO_PRODUTO");
         return R;
     }
 
@@ -69,12 +74,14 @@ TEST_F(Produtos, NewAndChangedProductsAreSentOnceForTheCompanyAndMarked) {
     EXPECT_EQ(TProcesso::TotalSucesso.load(), 4);
     const auto Enviados = Corpos();
     ASSERT_EQ(Enviados.size(), 4u);
-    EXPECT_EQ(Enviados.at("P1"),
-              R"({"codigoArticulo":"P1","descipcion":"ARROZ 5KG","tipoPeso":"U","codigoGTIN":"7891234567895",)"
-              R"("precioVenta":12.3,"locales":[{"codigoLocal":3},{"codigoLocal":5}]})");
-    EXPECT_EQ(Enviados.at("P6"),
-              R"({"codigoArticulo":"P6","descipcion":"PAO DE ACUCAR 500G FRESCO","tipoPeso":"P","codigoGTIN":"",)"
-              R"("precioVenta":0,"locales":[{"codigoLocal":3},{"codigoLocal":5}]})");
+    EXPECT_EQ(
+        Enviados.at("P1"),
+        R"({"codigoArticulo":"P1","descipcion":"ARROZ 5KG","tipoPeso":"U","codigoGTIN":"7891234567895",)"
+        R"("precioVenta":12.3,"locales":[{"codigoLocal":3},{"codigoLocal":5}]})");
+    EXPECT_EQ(
+        Enviados.at("P6"),
+        R"({"codigoArticulo":"P6","descipcion":"PAO DE ACUCAR 500G FRESCO","tipoPeso":"P","codigoGTIN":"",)"
+        R"("precioVenta":0,"locales":[{"codigoLocal":3},{"codigoLocal":5}]})");
     for (const auto& Req : Simulador.Requisicoes())
         EXPECT_EQ(Req.Alvo, "/products.apibackend.rest.server/api/minoristas/10/articulos");
 
@@ -89,8 +96,8 @@ TEST_F(Produtos, NewAndChangedProductsAreSentOnceForTheCompanyAndMarked) {
     Envia(1);
     EXPECT_EQ(Fonte->RecordCount(), 0);
     // ...until a product changes after its last acceptance: then it alone goes, as an update.
-    Ambiente.Banco().Executa(
-        QStringLiteral("UPDATE TAB_PRODUTO SET DTA_ALTERACAO = CURRENT_TIMESTAMP WHERE COD_PRODUTO = 'P1'"));
+    Ambiente.Banco().Executa(QStringLiteral(
+        "UPDATE TAB_PRODUTO SET DTA_ALTERACAO = CURRENT_TIMESTAMP WHERE COD_PRODUTO = 'P1'"));
     Envia(1);
     ASSERT_EQ(Fonte->RecordCount(), 1);
     EXPECT_EQ(Fonte->Texto(0, "COD_PRODUTO"), QStringLiteral("P1"));
@@ -121,7 +128,8 @@ TEST_F(Produtos, AProductTheServiceRefusesIsNotMarked) {
 TEST_F(Produtos, AFailingStatusWriteIsSwallowed) {
     Ambiente.Banco().Executa(QStringList{
         "CREATE EXCEPTION E_RECUSA 'gravação recusada'",
-        "CREATE TRIGGER T_RECUSA FOR TAB_QUORVANTA_PRODUTO BEFORE INSERT AS BEGIN EXCEPTION E_RECUSA; END",
+        "CREATE TRIGGER T_RECUSA FOR TAB_QUORVANTA_PRODUTO BEFORE INSERT AS BEGIN EXCEPTION "
+        "E_RECUSA; END",
     });
     Envia(1);
     EXPECT_EQ(TProcesso::TotalSucesso.load(), 4);
@@ -135,7 +143,8 @@ TEST_F(Produtos, AFailingStatusWriteIsSwallowed) {
 }
 
 TEST_F(Produtos, OnlyAsManyStatementSetsAsWorkers) {
-    Ambiente.Banco().Executa(QStringLiteral("DELETE FROM TAB_PRODUTO WHERE COD_PRODUTO IN ('P2', 'P3')"));
+    Ambiente.Banco().Executa(
+        QStringLiteral("DELETE FROM TAB_PRODUTO WHERE COD_PRODUTO IN ('P2', 'P3')"));
     Envia(1);
     EXPECT_EQ(Fonte->RecordCount(), 2);
     EXPECT_EQ(TProcesso::NumThreadsExec.load(), 2);

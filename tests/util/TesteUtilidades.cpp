@@ -71,8 +71,8 @@ TEST(Utilidades, TextoParaValorSwitchesTheSeparatorAndRounds) {
         const char* Texto;
         double Esperado;
     } Casos[] = {
-        {"1,5", 1.5}, {"1.5", 1.5}, {"abc", 0}, {"", 0}, {"2,675", 2.68}, {"0.125", 0.12},
-        {"-1,005", -1.0}, {"10", 10}, {"1.234,56", 0},
+        {"1,5", 1.5},    {"1.5", 1.5},     {"abc", 0}, {"", 0},         {"2,675", 2.68},
+        {"0.125", 0.12}, {"-1,005", -1.0}, {"10", 10}, {"1.234,56", 0},
     };
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Texto);
@@ -101,8 +101,7 @@ TEST(Utilidades, StrToDataHoraReadsDatesAndTimes) {
 
 namespace {
 // Runs a body with the process's local time zone set to Zona.
-template <typename F>
-void ComFuso(const char* Zona, F Corpo) {
+template <typename F> void ComFuso(const char* Zona, F Corpo) {
     const QByteArray Antes = qgetenv("TZ");
     qputenv("TZ", Zona);
     tzset();

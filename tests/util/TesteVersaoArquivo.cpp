@@ -23,7 +23,8 @@ TEST(VersaoArquivo, FilesWithoutAUsableBlockAnswerEmptyWithAMessage) {
     } Casos[] = {
         {"apenas texto", "Sem informações sobre a versão"},
         {QByteArray("xx<<KQ_") + "VERSAO>>NADA<<KQ_FIM>>", "Sem informações fixas sobre a versão"},
-        {QByteArray("<<KQ_") + "VERSAO>>FIXA=1.2;<<KQ_FIM>>", "Sem informações fixas sobre a versão"},
+        {QByteArray("<<KQ_") + "VERSAO>>FIXA=1.2;<<KQ_FIM>>",
+         "Sem informações fixas sobre a versão"},
     };
     QTemporaryDir Pasta;
     for (const auto& C : Casos) {

@@ -35,7 +35,7 @@ struct TResposta {
     std::string TipoConteudo = "application/json";
     std::string Corpo;
     TAcao Acao = TAcao::Responder;
-    int AtrasoMs = 0; // delay before answering (latency faults)
+    int AtrasoMs = 0;         // delay before answering (latency faults)
     std::int64_t Tamanho = 0; // body size of Jorrar
     std::vector<std::pair<std::string, std::string>> Cabecalhos;
 };
