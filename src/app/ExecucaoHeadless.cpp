@@ -3,9 +3,11 @@
 #include "app/Inicializacao.h"
 #include "app/SinaisPrograma.h"
 #include "data/ListaLojas.h"
+#include "data/ListaPendencias.h"
 #include "engine/ExecProcesso.h"
 #include "engine/InicioEnvio.h"
 #include "engine/Processo.h"
+#include "engine/RegistroRotinas.h"
 #include "engine/Progresso.h"
 #include "log/Log.h"
 #include "util/Excecao.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -195,6 +198,23 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         Lojas << QString::number(L);
     }
     const TTipoEnvio Tipo = Tipos.value(TextoTipo);
+    // A sales run without a day sends the next pending day (of the chosen stores).
+    if (TRegistroRotinas::TrabalhaDiaDeVenda(Tipo) && !Parser.isSet(Data)) {
+        std::optional<TRetornoItemPendente> Proximo;
+        while (!Proximo && TListaPendencias::HasNext()) {
+            const TRetornoItemPendente Item = TListaPendencias::Get(true);
+            if (LojasPedidas.isEmpty() || LojasPedidas.contains(Item.CodLoja))
+                Proximo = Item;
+        }
+        if (!Proximo) {
+            Escreve(QStringLiteral("Nenhum dia de vendas pendente de envio."));
+            TInicializacao::Finalizar();
+            return 0;
+        }
+        Dia = Proximo->DtaVenda;
+        if (Lojas.isEmpty())
+            Lojas << QString::number(Proximo->CodLoja);
+    }
     if (Lojas.isEmpty())
         for (const int L : TListaLojas::Lojas())
             Lojas << QString::number(L);
@@ -228,9 +248,11 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             Codigo = 2;
             break;
         case TRetornoEnvio::trMR:
-            Erro(QStringLiteral(
+            // The day was checked and refused: a result of the run, told with its
+            // warnings on standard output.
+            Escreve(QStringLiteral(
                 "As vendas do dia não conferem com o resumo fiscal; o envio não começou."));
-            Codigo = 2;
+            Codigo = 1;
             break;
         default: {
             QEventLoop Laco;

@@ -2,6 +2,7 @@
 
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
+#include "data/ListaPendencias.h"
 #include "engine/ExecProcesso.h"
 #include "engine/ListaProcessos.h"
 #include "engine/Processo.h"
@@ -33,6 +34,7 @@ void TInicializacao::Iniciar() {
     TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
     TDMDados::Conectar();
     TListaLojas::Definir();
+    TListaPendencias::Start();
 }
 
 void TInicializacao::Finalizar() {

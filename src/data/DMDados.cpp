@@ -32,6 +32,8 @@ struct TEstado {
     std::vector<std::unique_ptr<TConexao>> ConexoesIniciais;
     std::unique_ptr<TQuery> QryLojas;
     std::unique_ptr<TQuery> QryLojasEmpresa;
+    std::unique_ptr<TQuery> QryConferenciaMR;
+    std::unique_ptr<TQuery> QryLogVenda;
     QString NumVerExeR;
     QString NumVerBdR;
     std::function<void()> VerificaVersao;
@@ -53,6 +55,8 @@ int InteiroDe(const QString& Texto) {
 void FechaTudo(TEstado& E) {
     E.QryLojas.reset();
     E.QryLojasEmpresa.reset();
+    E.QryConferenciaMR.reset();
+    E.QryLogVenda.reset();
     E.ConexoesIniciais.clear();
     E.CnxGestao.reset();
 }
@@ -150,6 +154,9 @@ void TDMDados::Conectar() {
         E.QryLojas = std::make_unique<TQuery>(*E.CnxGestao, KSqlLojas);
         E.QryLojasEmpresa = std::make_unique<TQuery>(*E.CnxGestao, KSqlLojasEmpresa);
         E.QryLojasEmpresa->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = 1"));
+
+        E.QryConferenciaMR = std::make_unique<TQuery>(*E.CnxGestao, KSqlConferenciaMR);
+        E.QryLogVenda = std::make_unique<TQuery>(*E.CnxGestao, KSqlLogVenda);
 
         SetListLojas();
         if (!E.NumVerExeR.isEmpty() && E.VerificaVersao)
@@ -252,6 +259,20 @@ TQuery& TDMDados::FQryLojasEmpresa() {
     if (!E.QryLojasEmpresa)
         throw TExcecao(QStringLiteral("Não há conexão com o banco de dados."));
     return *E.QryLojasEmpresa;
+}
+
+TQuery& TDMDados::FQryConferenciaMR() {
+    TEstado& E = Estado();
+    if (!E.QryConferenciaMR)
+        throw TExcecao(QStringLiteral("Não há conexão com o banco de dados."));
+    return *E.QryConferenciaMR;
+}
+
+TQuery& TDMDados::FQryLogVenda() {
+    TEstado& E = Estado();
+    if (!E.QryLogVenda)
+        throw TExcecao(QStringLiteral("Não há conexão com o banco de dados."));
+    return *E.QryLogVenda;
 }
 
 const TConfigBD& TDMDados::Config() {

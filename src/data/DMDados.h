@@ -4,6 +4,7 @@
 #include "MetodosEnvio.h"
 #include "Query.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,19 @@ struct TConfigBD {
     QString UsuarioBD;
     QString SenhaBD;
     QString DriverIDBD; // "fB" or "Ora"
+};
+
+// Outcome of the check of a store's sales day against its fiscal summary.
+// TipoStatus: 0 the summary exists and agrees; -103 neither summary nor note of a day
+// without sales (still being totalled); -104 the totals disagree; -105 no summary but
+// a note telling why there were no sales. TipoStatus is also the event code of Aviso
+// in the run log. The check leaves both lists empty; whoever fills them is the caller.
+struct TFuncRetValidacaoMR {
+    bool Sucesso = true;
+    QString Aviso;
+    QStringList Avisos;
+    QStringList ListaExcPdvs;
+    int TipoStatus = 0;
 };
 
 // The data module: the ERP's connection settings, the main connection, worker
@@ -55,12 +69,18 @@ public:
     // Opens Qry when closed; 0 without rows, else FieldName of the first row.
     static int GetFieldTotal(TQuery& Qry, const QString& FieldName);
 
+    // Whether the sales of store CodLoja on day Dta agree with the day's fiscal summary
+    // (ValidacaoMR.cpp). Database errors reach the caller. Main thread only.
+    static TFuncRetValidacaoMR ValidacaoMR(int CodLoja, const QDate& Dta);
+
     static QString GetMetodoEnvioString(TMetodosEnvio Tipo);
 
     static bool Conectado();
     static TConexao& CnxGestao(); // raises when Conectar has not run
     static TQuery& FQryLojas();
     static TQuery& FQryLojasEmpresa();
+    static TQuery& FQryConferenciaMR();
+    static TQuery& FQryLogVenda();
 
     static const TConfigBD& Config();
     static int TipoBD() { return Config().TipoBD; }
@@ -76,4 +96,6 @@ public:
 
     static const QString KSqlLojas;
     static const QString KSqlLojasEmpresa;
+    static const QString KSqlConferenciaMR;
+    static const QString KSqlLogVenda;
 };

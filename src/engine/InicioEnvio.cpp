@@ -3,6 +3,9 @@
 #include "engine/ListaProcessos.h"
 #include "engine/RegistroRotinas.h"
 #include "log/Log.h"
+#include "data/DMDados.h"
+#include "data/ListaPendencias.h"
+#include "util/ConfigRegional.h"
 
 TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo,
                                    int CodLoja, const QStringList& LojasMarcadas,
@@ -35,13 +38,16 @@ TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, T
         for (const int Loja : Lojas)
             TLog::AddEnvio(Loja, Dia, QString());
         bool Pendencias = false;
-        if (FVerificaPendencias)
-            for (const int Loja : Lojas)
-                Pendencias = FVerificaPendencias(Loja, Dia) || Pendencias;
+        for (const int Loja : Lojas)
+            Pendencias = (FVerificaPendencias ? FVerificaPendencias(Loja, Dia) : RegistraDiasPendentes(Loja, Dia)) ||
+                         Pendencias;
+        // Every store is checked, so that every warning is logged, before a store that
+        // disagrees refuses the run.
         bool Bloqueado = false;
-        if (FVerificaConsistencia)
-            for (const int Loja : Lojas)
-                Bloqueado = !FVerificaConsistencia(Loja, Dia) || Bloqueado;
+        for (const int Loja : Lojas)
+            Bloqueado =
+                !(FVerificaConsistencia ? FVerificaConsistencia(Loja, Dia) : VerificaConsistencia(Loja, Dia)) ||
+                Bloqueado;
         if (Bloqueado) {
             TExecProcesso::Iniciando = false;
             return TRetornoEnvio::trMR;
@@ -54,4 +60,34 @@ TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, T
         TExecProcesso::Iniciando = false;
         throw;
     }
+}
+
+bool TInicioEnvio::RegistraDiasPendentes(int CodLoja, const QDate& Dia) {
+    QStringList Datas;
+    for (const QDate& Pendente : TListaPendencias::DiasPendentes(CodLoja, Dia))
+        Datas << TConfigRegional::DateToStr(Pendente);
+    if (Datas.isEmpty())
+        return false;
+    TLog::AddLog(CodLoja, QDateTime(Dia, QTime(0, 0)), QStringLiteral("Execução"),
+                 QStringLiteral("Envio pendente de vendas anteriores: ") + Datas.join(QStringLiteral(", ")) +
+                     QStringLiteral("."),
+                 -201);
+    return true;
+}
+
+bool TInicioEnvio::VerificaConsistencia(int CodLoja, const QDate& Dia) {
+    const TFuncRetValidacaoMR Retorno = TDMDados::ValidacaoMR(CodLoja, Dia);
+    if (Retorno.Sucesso)
+        return true;
+    const QDateTime DtaEnvio(Dia, QTime(0, 0));
+    if (Retorno.Avisos.isEmpty()) {
+        TLog::AddLog(CodLoja, DtaEnvio, QStringLiteral("Execução"), Retorno.Aviso, Retorno.TipoStatus);
+    } else {
+        for (const QString& Linha : Retorno.Avisos)
+            TLog::AddLog(CodLoja, DtaEnvio, QStringLiteral("Execução"), Linha, Retorno.TipoStatus);
+        TExecProcesso::SetListaExcPdvs(CodLoja, Retorno.ListaExcPdvs);
+    }
+    if (Retorno.TipoStatus == KStatusDiaSemVendas)
+        TLog::SetEnvio(CodLoja, Dia, QStringLiteral("S"), QString());
+    return Retorno.TipoStatus != KStatusVendasDivergentes;
 }

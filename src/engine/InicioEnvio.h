@@ -26,9 +26,10 @@ public:
                                 int CodLoja, const QStringList& LojasMarcadas,
                                 TProcConcluirEnvio ProcConcluir, TProcSetStatus ProcSetStatus);
 
-    // The sales pre-checks, installed by the code that provides them: the pending
-    // earlier days of a store (answers whether it found and logged any) and the
-    // consistency check of a store's day (answers whether the run may go on).
+    // Replacements of the sales pre-checks, for tests: the pending earlier days of a
+    // store (answers whether it found and logged any) and the consistency check of a
+    // store's day (answers whether the run may go on). Without them the program's own
+    // run.
     using TVerificaPendencias = std::function<bool(int CodLoja, const QDate& Dia)>;
     using TVerificaConsistencia = std::function<bool(int CodLoja, const QDate& Dia)>;
     static void SetVerificaPendencias(TVerificaPendencias Verifica) {
@@ -43,6 +44,14 @@ public:
     }
 
 private:
+    // What a sales start does for each store when no other check is installed: logs
+    // the earlier days still unconcluded (-201; answers whether there were any), and
+    // runs the consistency check of the day, logging its warnings, marking a day
+    // without sales concluded (-105) and answering false when the day's sales
+    // disagree with the fiscal summary (-104).
+    static bool RegistraDiasPendentes(int CodLoja, const QDate& Dia);
+    static bool VerificaConsistencia(int CodLoja, const QDate& Dia);
+
     static inline TVerificaPendencias FVerificaPendencias;
     static inline TVerificaConsistencia FVerificaConsistencia;
 };

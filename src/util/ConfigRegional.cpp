@@ -8,3 +8,8 @@ QString TConfigRegional::FloatToStr(double Valor) {
         Texto.replace(QLatin1Char('.'), DecimalSeparator());
     return Texto;
 }
+
+QString TConfigRegional::DateToStr(const QDate& Data) {
+    const QString Sep(DateSeparator());
+    return Data.toString(QStringLiteral("dd") + Sep + QStringLiteral("MM") + Sep + QStringLiteral("yyyy"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDate>
 #include <QString>
 
 #include <atomic>
@@ -13,6 +14,8 @@ public:
     static QString ShortDateFormat() { return QStringLiteral("dd/mm/yyyy"); }
     static QString LongTimeFormat() { return QStringLiteral("hh:nn:ss"); }
     static QChar DateSeparator() { return QLatin1Char('/'); }
+    // A date as text in the short date format ("31/12/2026").
+    static QString DateToStr(const QDate& Data);
     static QChar TimeSeparator() { return QLatin1Char(':'); }
 
     static QChar DecimalSeparator() { return QChar(FDecimalSeparator.load()); }

@@ -3,6 +3,7 @@
 #include "data/Conexao.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
+#include "util/Arredondamento.h"
 #include "util/Utilidades.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -152,17 +154,23 @@ TEST_F(DemoErpTest, StoresCarryTheServiceParametersGivenAndTheHeadStoresOfTwoCom
               1);
 }
 
-TEST_F(DemoErpTest, FiscalSummaryAgreesWithTheTillsOnEveryDayButOne) {
-    // Outcome of the consistency check per store and day: 0 agrees, -104 disagrees,
-    // -105 no summary but a note on the day without sales.
+TEST_F(DemoErpTest, ConsistencyCheckTreatsStoreOnesSpecialDaysApart) {
+    // Outcome of the consistency check per store and day: 0 agrees, -103 neither
+    // summary nor note, -104 disagrees, -105 no summary but a note on the day without
+    // sales.
     std::map<std::pair<int, QDate>, int> Esperado;
     for (const int Loja : KLojasAtivas)
         for (int D = 1; D <= 5; ++D)
             Esperado[{Loja, Dia(D)}] = 0;
+    Esperado[{1, Dia(1)}] = -103;
     Esperado[{1, Dia(2)}] = -104;
     Esperado[{1, Dia(3)}] = -105;
+    EXPECT_EQ(Resumo->DiaSemMR, Dia(1));
     EXPECT_EQ(Resumo->DiaDivergente, Dia(2));
     EXPECT_EQ(Resumo->DiaSemVendas, Dia(3));
+    EXPECT_EQ(Resumo->DiaDiferencaPequena, Dia(4));
+    EXPECT_EQ(Resumo->LojaSemMR, 1);
+    EXPECT_EQ(Resumo->LojaDiferencaPequena, 1);
 
     for (const auto& [Chave, Status] : Esperado) {
         const auto& [Loja, Data] = Chave;
@@ -178,13 +186,23 @@ TEST_F(DemoErpTest, FiscalSummaryAgreesWithTheTillsOnEveryDayButOne) {
         }
         const QString Pdv = MR->Decimal(0, QStringLiteral("VAL_TOT_PDV"));
         const QString Total = MR->Decimal(0, QStringLiteral("VAL_TOT_MR"));
-        const bool Bate = TextoParaValor(Pdv, 2) == TextoParaValor(Total, 2);
+        // The check compares the totals rounded to the hundred.
+        const bool Bate = ArredondaTexto(Pdv, -2) == ArredondaTexto(Total, -2);
         EXPECT_EQ(Bate ? 0 : -104, Status) << Pdv.toStdString() << " / " << Total.toStdString();
-        // Days that agree do so to the last decimal, as the pending-day order expects.
-        EXPECT_EQ(MR->Inteiro(0, QStringLiteral("FLG_CONFERE")), Status == 0 ? 1 : 0);
+        const double Diferenca = std::abs(Pdv.toDouble() - Total.toDouble());
+        if (Loja == 1 && Data == Dia(4)) {
+            // Apart, but by less than 50.
+            EXPECT_GT(Diferenca, 0.0);
+            EXPECT_LT(Diferenca, 50.0);
+        } else if (Status == 0) {
+            // The other days that agree do so to the last decimal, as the pending-day
+            // order expects.
+            EXPECT_EQ(MR->Inteiro(0, QStringLiteral("FLG_CONFERE")), 1);
+        }
     }
 
-    // Each store's first day is pending and yesterday has its summary: both agree.
+    // Each store's first day is pending and yesterday has its summary (store 1's is still
+    // missing): they all agree.
     const auto Pendentes =
         Abre(*Cnx, KConferenciaMRsPendentesOntem,
              {{QStringLiteral("COD_LOJA"), QStringLiteral(" IN (1, 2, 3)")},
@@ -195,8 +213,8 @@ TEST_F(DemoErpTest, FiscalSummaryAgreesWithTheTillsOnEveryDayButOne) {
         Itens << Pendentes->Texto(I, QStringLiteral("COD_LOJA")) + QLatin1Char(' ') +
                      Pendentes->Texto(I, QStringLiteral("DTA_ENVIO"));
     }
-    EXPECT_EQ(Itens, (QSet<QString>{"1 15/05/2024", "2 15/05/2024", "3 15/05/2024", "1 19/05/2024",
-                                    "2 19/05/2024", "3 19/05/2024"}));
+    EXPECT_EQ(Itens, (QSet<QString>{"1 15/05/2024", "2 15/05/2024", "3 15/05/2024", "2 19/05/2024",
+                                    "3 19/05/2024"}));
 }
 
 TEST_F(DemoErpTest, TicketQueriesFindEveryTicketNotCancelledWithItsItemsAndPayments) {
@@ -372,7 +390,7 @@ TEST(DemoErp, SizesFollowTheOptions) {
     const struct {
         int Produtos, Lojas, Dias, Cupons, Pdvs;
         // Active stores times days, less store 1's day without sales three days back;
-        // the fourth store is deactivated.
+        // the fourth store is deactivated. Store 1's yesterday has sales but no summary.
         int LojasDias;
     } KCasos[] = {
         {1, 1, 1, 1, 1, 1},
@@ -400,7 +418,7 @@ TEST(DemoErp, SizesFollowTheOptions) {
                   C.LojasDias * C.Cupons);
         EXPECT_EQ(N("SELECT COUNT(*) N FROM (SELECT DISTINCT COD_LOJA, DTA_LANCAMENTO "
                     "FROM TAB_MR)"),
-                  C.LojasDias);
+                  C.LojasDias - 1);
         // The program's report tells what the database holds.
         EXPECT_EQ(R.Produtos, C.Produtos);
         EXPECT_EQ(R.Cupons, C.LojasDias * C.Cupons);

@@ -40,4 +40,8 @@ struct TResumoDemoErp {
     QDate DiaDivergente;
     int LojaSemVendas = 0; // 0: no day without sales
     QDate DiaSemVendas;
+    int LojaSemMR = 0; // 0: every day with sales has its fiscal summary
+    QDate DiaSemMR;
+    int LojaDiferencaPequena = 0; // 0: no day whose totals differ by less than 50
+    QDate DiaDiferencaPequena;
 };

@@ -11,6 +11,9 @@ namespace {
 // A sale the fiscal summary holds and the tills lost: large enough to show even after
 // the check's rounding to hundreds.
 constexpr qint64 KDiferencaDivergente = 250000;
+// A gap the check lets through: 30.00 towards the nearest hundred of the till total,
+// so both totals round to the same hundred whatever that total is.
+constexpr qint64 KDiferencaPequena = 30000;
 const QString KMotivoSemVendas = QStringLiteral("Loja fechada para balanço de estoque.");
 
 // What the fiscal summary of one till and day adds up, in thousandths.
@@ -113,14 +116,31 @@ private:
     }
 
     void InsereMR(int CodLoja, const QDate& Dia, const QMap<int, TTotaisMR>& Totais) {
-        bool Divergente = CodLoja == FResumo.LojaDivergente && Dia == FResumo.DiaDivergente;
+        if (CodLoja == FResumo.LojaSemMR && Dia == FResumo.DiaSemMR)
+            return;
+        qint64 Diferenca = 0;
+        if (CodLoja == FResumo.LojaDivergente && Dia == FResumo.DiaDivergente)
+            Diferenca = KDiferencaDivergente;
+        else if (CodLoja == FResumo.LojaDiferencaPequena && Dia == FResumo.DiaDiferencaPequena)
+            Diferenca = DiferencaPequena(Totais);
         for (auto It = Totais.cbegin(); It != Totais.cend(); ++It) {
             const TTotaisMR& T = It.value();
-            FMR.Insere({CodLoja, Dia, It.key(),
-                        T.VendaBruta + (Divergente ? KDiferencaDivergente : 0), T.Descontos,
-                        T.Cancelamentos});
-            Divergente = false;
+            FMR.Insere(
+                {CodLoja, Dia, It.key(), T.VendaBruta + Diferenca, T.Descontos, T.Cancelamentos});
+            Diferenca = 0;
         }
+    }
+
+    // The summary of a day equals its till total; this moves it 30.00 towards the
+    // hundred the till total rounds to (ties to the even hundred), or past it.
+    static qint64 DiferencaPequena(const QMap<int, TTotaisMR>& Totais) {
+        qint64 Total = 0;
+        for (const TTotaisMR& T : Totais)
+            Total += T.VendaBruta - T.Descontos - T.Cancelamentos;
+        constexpr qint64 KCentena = 100000;
+        const qint64 Resto = Total % KCentena;
+        const bool Sobe = Resto > KCentena / 2 || (Resto == KCentena / 2 && (Total / KCentena) % 2);
+        return Sobe ? KDiferencaPequena : -KDiferencaPequena;
     }
 
 private:
@@ -158,8 +178,10 @@ void DiasEspeciais(int NumDias, const QDate& Referencia, TResumoDemoErp& Resumo)
         Loja = Existe ? 1 : 0;
         Data = Existe ? Referencia.addDays(-DiasAntes) : QDate();
     };
+    Dia(1, Resumo.LojaSemMR, Resumo.DiaSemMR);
     Dia(2, Resumo.LojaDivergente, Resumo.DiaDivergente);
     Dia(3, Resumo.LojaSemVendas, Resumo.DiaSemVendas);
+    Dia(4, Resumo.LojaDiferencaPequena, Resumo.DiaDiferencaPequena);
 }
 
 void InsereVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, const QList<TLojaDemo>& Lojas,

@@ -17,7 +17,9 @@ void InsereVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, const QList
                   const QList<TProdutoDemo>& Produtos, const QDate& Referencia,
                   TResumoDemoErp& Resumo);
 
-// The store and day whose fiscal summary disagrees with the till sales (store 1, two
-// days before Referencia) and the store and day without sales (store 1, three days
-// before); a day outside the sales days is left out (store 0, invalid date).
+// The days of store 1 that the consistency check treats apart: the day whose fiscal
+// summary is still missing (one day before Referencia), the day whose summary disagrees
+// with the till sales (two days before), the day without sales (three days before) and
+// the day whose totals differ by less than 50 and so agree once rounded to the hundred
+// (four days before); a day outside the sales days is left out (store 0, invalid date).
 void DiasEspeciais(int NumDias, const QDate& Referencia, TResumoDemoErp& Resumo);

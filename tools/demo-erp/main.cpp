@@ -77,6 +77,11 @@ void Relata(const TResumoDemoErp& R) {
         Saida << "MR divergente: loja " << R.LojaDivergente << ", " << Dia(R.DiaDivergente) << '\n';
     if (R.LojaSemVendas)
         Saida << "sem vendas: loja " << R.LojaSemVendas << ", " << Dia(R.DiaSemVendas) << '\n';
+    if (R.LojaSemMR)
+        Saida << "sem MR: loja " << R.LojaSemMR << ", " << Dia(R.DiaSemMR) << '\n';
+    if (R.LojaDiferencaPequena)
+        Saida << "MR com diferença abaixo de 50: loja " << R.LojaDiferencaPequena << ", "
+              << Dia(R.DiaDiferencaPequena) << '\n';
 }
 
 int Executa(const QCoreApplication& App) {
@@ -84,9 +89,11 @@ int Executa(const QCoreApplication& App) {
     Parser.setApplicationDescription(QStringLiteral(
         "Cria um ERP de demonstração: banco Firebird embarcado com lojas, produtos, preços, "
         "códigos de barras e o histórico de vendas dos últimos dias, e o sconf.xml que "
-        "aponta para ele. A loja 1 tem o MR divergente das vendas dois dias antes da data de "
-        "referência e nenhuma venda três dias antes (com a nota em TAB_LOG_VENDA). As mesmas "
-        "opções geram sempre os mesmos dados."));
+        "aponta para ele. Na loja 1, contando da data de referência: um dia antes ainda não há "
+        "MR nem nota de dia sem vendas; dois dias antes o MR é divergente das vendas; três "
+        "dias antes não há vendas (com a nota em TAB_LOG_VENDA); quatro dias antes o MR difere "
+        "das vendas em menos de 50, e os totais batem quando arredondados à centena. As "
+        "mesmas opções geram sempre os mesmos dados."));
     Parser.addHelpOption();
     for (const TOpcaoTexto& O : KTextos)
         Parser.addOption(
