@@ -7,6 +7,14 @@
 #include "data/ListaPendencias.h"
 #include "util/ConfigRegional.h"
 
+namespace {
+
+// Results of the consistency check that the run start acts on.
+constexpr int KStatusVendasDivergentes = -104;
+constexpr int KStatusDiaSemVendas = -105;
+
+} // namespace
+
 TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, TMetodosEnvio Metodo,
                                    int CodLoja, const QStringList& LojasMarcadas,
                                    TProcConcluirEnvio ProcConcluir, TProcSetStatus ProcSetStatus) {
@@ -39,15 +47,16 @@ TRetornoEnvio TInicioEnvio::Enviar(TTipoEnvio Tipo, const QDateTime& DtaVenda, T
             TLog::AddEnvio(Loja, Dia, QString());
         bool Pendencias = false;
         for (const int Loja : Lojas)
-            Pendencias = (FVerificaPendencias ? FVerificaPendencias(Loja, Dia) : RegistraDiasPendentes(Loja, Dia)) ||
+            Pendencias = (FVerificaPendencias ? FVerificaPendencias(Loja, Dia)
+                                              : RegistraDiasPendentes(Loja, Dia)) ||
                          Pendencias;
         // Every store is checked, so that every warning is logged, before a store that
         // disagrees refuses the run.
         bool Bloqueado = false;
         for (const int Loja : Lojas)
-            Bloqueado =
-                !(FVerificaConsistencia ? FVerificaConsistencia(Loja, Dia) : VerificaConsistencia(Loja, Dia)) ||
-                Bloqueado;
+            Bloqueado = !(FVerificaConsistencia ? FVerificaConsistencia(Loja, Dia)
+                                                : VerificaConsistencia(Loja, Dia)) ||
+                        Bloqueado;
         if (Bloqueado) {
             TExecProcesso::Iniciando = false;
             return TRetornoEnvio::trMR;
@@ -69,8 +78,8 @@ bool TInicioEnvio::RegistraDiasPendentes(int CodLoja, const QDate& Dia) {
     if (Datas.isEmpty())
         return false;
     TLog::AddLog(CodLoja, QDateTime(Dia, QTime(0, 0)), QStringLiteral("Execução"),
-                 QStringLiteral("Envio pendente de vendas anteriores: ") + Datas.join(QStringLiteral(", ")) +
-                     QStringLiteral("."),
+                 QStringLiteral("Envio pendente de vendas anteriores: ") +
+                     Datas.join(QStringLiteral(", ")) + QStringLiteral("."),
                  -201);
     return true;
 }
@@ -81,7 +90,8 @@ bool TInicioEnvio::VerificaConsistencia(int CodLoja, const QDate& Dia) {
         return true;
     const QDateTime DtaEnvio(Dia, QTime(0, 0));
     if (Retorno.Avisos.isEmpty()) {
-        TLog::AddLog(CodLoja, DtaEnvio, QStringLiteral("Execução"), Retorno.Aviso, Retorno.TipoStatus);
+        TLog::AddLog(CodLoja, DtaEnvio, QStringLiteral("Execução"), Retorno.Aviso,
+                     Retorno.TipoStatus);
     } else {
         for (const QString& Linha : Retorno.Avisos)
             TLog::AddLog(CodLoja, DtaEnvio, QStringLiteral("Execução"), Linha, Retorno.TipoStatus);

@@ -11,5 +11,6 @@ QString TConfigRegional::FloatToStr(double Valor) {
 
 QString TConfigRegional::DateToStr(const QDate& Data) {
     const QString Sep(DateSeparator());
-    return Data.toString(QStringLiteral("dd") + Sep + QStringLiteral("MM") + Sep + QStringLiteral("yyyy"));
+    return Data.toString(QStringLiteral("dd") + Sep + QStringLiteral("MM") + Sep +
+                         QStringLiteral("yyyy"));
 }

@@ -314,3 +314,33 @@ TEST_F(ExecucaoHeadless, EveryRoutineAndStoreEndsWithAFinalProgressLine) {
     EXPECT_EQ(Finais, (QStringList{"2/2", "2/2", "2/2", "0/0"})) << R.Saida.toStdString();
     EXPECT_FALSE(R.Saida.contains(QStringLiteral("concluído: 2/2 em 0.0 s (0 registro(s)")));
 }
+
+TEST_F(ExecucaoHeadless, ASalesDayThatDisagreesWithItsFiscalSummaryIsRefusedWithItsReason) {
+    PreparaErp(true,
+               {"INSERT INTO TAB_MR (COD_LOJA, DTA_LANCAMENTO, NUM_PDV, VAL_VENDA_BRUTA) "
+                "VALUES (1, '2026-12-10', 1, 500)",
+                "INSERT INTO TAB_PRODUTO_PDV (NUM_REGISTRO, COD_LOJA, NUM_PDV, NUM_CUPOM_FISCAL, "
+                "DTA_SAIDA, "
+                "QTD_TOTAL_PRODUTO, VAL_TOTAL_PRODUTO) VALUES (1, 1, 1, 1, '2026-12-10', 1, 100)"});
+    const TResultado R = Executa({"--run", "vendas", "--loja", "1", "--data", "2026-12-10"});
+    EXPECT_EQ(R.Codigo, 1) << R.Saida.toStdString() << R.Erros.toStdString();
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("(-104) Execução: Loja: 1. Valores totais das "
+                                                "vendas do dia(10/12/2026) não batem com o MR")))
+        << R.Saida.toStdString();
+    EXPECT_TRUE(
+        R.Saida.contains(QStringLiteral("As vendas do dia não conferem com o resumo fiscal")));
+    EXPECT_FALSE(R.Saida.contains(QStringLiteral("[status]")));
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, 0);
+}
+
+TEST_F(ExecucaoHeadless, ASalesRunWithoutADaySendsTheNextPendingDay) {
+    PreparaErp(true);
+    const TResultado R = Executa({"--run", "vendas", "--loja", "2"});
+    // Yesterday is the pending day of a store without other days: still without its
+    // fiscal summary, so the check notes it and the run goes on.
+    const QString Ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(R.Saida.contains(
+        QStringLiteral("(-103) Execução: Loja: 2. Envio de vendas do dia(%1) pendente").arg(Ontem)))
+        << R.Saida.toStdString();
+    EXPECT_TRUE(R.Saida.contains(QStringLiteral("Tipo de envio: Vendas")));
+}
