@@ -335,12 +335,16 @@ TEST_F(ExecucaoHeadless, ASalesDayThatDisagreesWithItsFiscalSummaryIsRefusedWith
 
 TEST_F(ExecucaoHeadless, ASalesRunWithoutADaySendsTheNextPendingDay) {
     PreparaErp(true);
+    const QDate Antes = QDate::currentDate();
     const TResultado R = Executa({"--run", "vendas", "--loja", "2"});
     // Yesterday is the pending day of a store without other days: still without its
-    // fiscal summary, so the check notes it and the run goes on.
-    const QString Ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
-    EXPECT_TRUE(R.Saida.contains(
-        QStringLiteral("(-103) Execução: Loja: 2. Envio de vendas do dia(%1) pendente").arg(Ontem)))
+    // fiscal summary, so the check notes it and the run goes on. (The program reads
+    // its own clock: a run across midnight sees the later day.)
+    const auto Nota = [](const QDate& Hoje) {
+        return QStringLiteral("(-103) Execução: Loja: 2. Envio de vendas do dia(%1) pendente")
+            .arg(Hoje.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    };
+    EXPECT_TRUE(R.Saida.contains(Nota(Antes)) || R.Saida.contains(Nota(QDate::currentDate())))
         << R.Saida.toStdString();
     EXPECT_TRUE(R.Saida.contains(QStringLiteral("Tipo de envio: Vendas")));
 }
