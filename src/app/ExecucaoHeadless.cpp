@@ -175,7 +175,6 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
             LojasPedidas << Codigo;
     }
 
-    TSinaisPrograma::Instalar();
     try {
         TInicializacao::Iniciar();
     } catch (const std::exception& E) {

@@ -6,7 +6,8 @@
 //   kelquorvanta --run produtos|promocoes|vendas [--loja N]... [--data AAAA-MM-DD]
 // Prints every status line and log entry as it happens, plus progress, and answers
 // the process's exit code: 0 every record succeeded, 1 some failed or the run was
-// cancelled, 2 the run could not start (reason on standard error).
+// cancelled, 2 the run could not start (reason on standard error). The caller has
+// installed the program's signal handling (TSinaisPrograma::Instalar) first.
 class TExecucaoHeadless {
 public:
     static bool Pedida(const QStringList& Argumentos);

@@ -36,10 +36,6 @@ int CodigoLoja(const QString& Loja) {
 
 } // namespace
 
-QString TExecProcesso::TextoTipo(TTipoEnvio Tipo) {
-    return TextoTipoEnvio(Tipo);
-}
-
 QString TExecProcesso::TextoMetodo() {
     return TDMDados::GetMetodoEnvioString(Metodo);
 }
@@ -133,14 +129,15 @@ void TExecProcesso::Inicializar(int) {
     const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     FResultado.Tipo = Tipo;
     SetStatus(QStringLiteral("Inicializando envio ") + TextoMetodo() + QStringLiteral(": ") +
-                  TextoTipo(Tipo) + QStringLiteral(" ..."),
+                  TextoTipoEnvio(Tipo) + QStringLiteral(" ..."),
               TListaProcessos::IdxProcesso(), TListaProcessos::Count());
     if (TemDiaDeVenda())
         for (const int Loja : std::as_const(Lojas))
             TLog::AddEnvio(Loja, DtaFiltro, QString());
-    TLog::AddLog(0, DataDoEnvio(), DtaInicioEnvio, DtaInicioEnvio, QStringLiteral("N"),
+    TLog::AddLog(0, DataDoEnvio(TemDiaDeVenda()), DtaInicioEnvio, DtaInicioEnvio,
+                 QStringLiteral("N"),
                  Capitaliza(TextoMetodo()) + QStringLiteral(": Início do Envio"),
-                 QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo), 0, 0, 0, 0, 0, true);
+                 QStringLiteral("Tipo de envio: ") + TextoTipoEnvio(Tipo), 0, 0, 0, 0, 0, true);
     Avancar(int(Lojas.size()) - 1, Lojas, nullptr);
 }
 
@@ -160,7 +157,7 @@ void TExecProcesso::Avancar(int IdxLoja, const QList<int>& Items, TQuery* Qry) {
     if (TProcesso::Abortado.load()) {
         FResultado.Cancelado = true;
         const QString Texto = QStringLiteral("Cancelado envio ") + TextoMetodo() +
-                              QStringLiteral(": ") + TextoTipo(Tipo);
+                              QStringLiteral(": ") + TextoTipoEnvio(Tipo);
         SetStatus(Texto + QStringLiteral(" ..."), TListaProcessos::IdxProcesso(),
                   TListaProcessos::Count());
         TLog::AddLog(Items.value(IdxLoja, 0), QDateTime(), DtaInicioEnvio, DtaInicioEnvio,
@@ -202,14 +199,14 @@ void TExecProcesso::Concluir() {
     const TTipoEnvio Tipo = TListaProcessos::GetTipo();
     try {
         SetStatus(QStringLiteral("Fim do envio ") + TextoMetodo() + QStringLiteral(": ") +
-                      TextoTipo(Tipo),
+                      TextoTipoEnvio(Tipo),
                   TListaProcessos::Count(), TListaProcessos::Count());
     } catch (const std::exception& E) {
         RegistraFalha(QStringLiteral("Erro ao concluir o envio"), E);
     }
-    const QDateTime DtaEnvio = DataDoEnvio();
+    const QDateTime DtaEnvio = DataDoEnvio(TemDiaDeVenda());
     const QString DesRotina = Capitaliza(TextoMetodo()) + QStringLiteral(": Fim do Envio");
-    const QString DesLog = QStringLiteral("Tipo de envio: ") + TextoTipo(Tipo);
+    const QString DesLog = QStringLiteral("Tipo de envio: ") + TextoTipoEnvio(Tipo);
     const QDateTime Fim = TRelogio::Agora();
     try {
         TLog::AddLog(0, DtaEnvio, DtaInicioEnvio, Fim, QStringLiteral("N"), DesRotina, DesLog, 0, 0,
@@ -254,8 +251,8 @@ bool TExecProcesso::TemDiaDeVenda() {
     return TRegistroRotinas::TrabalhaDiaDeVenda(TListaProcessos::GetTipo());
 }
 
-QDateTime TExecProcesso::DataDoEnvio() {
-    return TemDiaDeVenda() ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
+QDateTime TExecProcesso::DataDoEnvio(bool DiaDeVenda) {
+    return DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
 }
 
 void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
@@ -270,7 +267,7 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     // Each step sends with its own store's address and credentials, whichever list
     // the previous routine walked.
     TServidorLoja::Definir(CodLoja);
-    const QDateTime DtaEnvio = P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime();
+    const QDateTime DtaEnvio = DataDoEnvio(P.DiaDeVenda);
 
     const TRotina* Rotina = TRegistroRotinas::Get(Indice);
     if (!Rotina) {
@@ -330,9 +327,9 @@ void TExecProcesso::Continuacao(TIndiceRotina Indice, int IdxLoja) {
     const int Total = TProcesso::TotalRegistros.load();
     const bool Tudo = Sucesso == Total;
     FResultado.Rotinas.push_back({Indice, CodLoja, Sucesso, Erro, Total, true});
-    TLog::AddLog(CodLoja, P.DiaDeVenda ? QDateTime(DtaFiltro, QTime(0, 0)) : QDateTime(),
-                 TProcesso::DtaInicioProcesso, TProcesso::DtaFimProcesso,
-                 Tudo ? QStringLiteral("S") : QStringLiteral("N"), QString::fromUtf8(P.Rotina),
+    TLog::AddLog(CodLoja, DataDoEnvio(P.DiaDeVenda), TProcesso::DtaInicioProcesso,
+                 TProcesso::DtaFimProcesso, Tudo ? QStringLiteral("S") : QStringLiteral("N"),
+                 QString::fromUtf8(P.Rotina),
                  QString::fromUtf8(P.TextoLog) + QString::number(CodLoja) + QStringLiteral(")"),
                  Sucesso, Erro, Total, Tudo ? 0 : 1, TListaProcessos::IdxProcesso(), true);
     Avancar(IdxLoja, Items, &Fonte(Indice));

@@ -116,7 +116,6 @@ public:
     static void AbreDiaSemPdvsExcluidos(TQuery& Qry, int CodLoja);
     static void ConcluiDiaSeNadaFalta(int CodLoja);
 
-    static QString TextoTipo(TTipoEnvio Tipo);
     static QString TextoMetodo();
 
     static void Limpa();
@@ -135,7 +134,8 @@ private:
     static void Continuacao(TIndiceRotina Indice, int IdxLoja);
     // Whether the run works on a sales day (its log entries carry the day).
     static bool TemDiaDeVenda();
-    static QDateTime DataDoEnvio();
+    // The sale date of a log entry: the run's day for work on a sales day, else none.
+    static QDateTime DataDoEnvio(bool DiaDeVenda);
     static void SetStatus(const QString& Status, int NumAtual, int NumTotal);
 
     static bool DefineLojasEmpresa();

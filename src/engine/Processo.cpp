@@ -284,8 +284,12 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
 bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
                                  const QString& RequestStr, int NumThread, int Idx,
                                  TThreadProcesso& Slot) {
-    const QString Cabeca = QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
-                           QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf;
+    // Built only for a failed attempt: the successful ones are the per-record path.
+    const auto Cabeca = [NumThread, Idx](int Tentativa) {
+        return QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
+               QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf +
+               QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf;
+    };
     for (int Tentativa = 0; Tentativa < NumTentativas; ++Tentativa) {
         // A cancelled run makes no new attempt: the row is simply sent again by
         // the next run.
@@ -296,10 +300,9 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             Request.AddBody(RequestStr, QStringLiteral("application/json"));
             Request.Execute();
         } catch (const std::exception& E) {
-            Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) +
-                              Crlf + QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
-                              Crlf + QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) +
-                              Crlf + Hifens;
+            Slot.Erros << Cabeca(Tentativa) + QStringLiteral("RequestStr = ") +
+                              EscapaControles(RequestStr) + Crlf + QStringLiteral("Erro = ") +
+                              EscapaControles(MensagemDe(E)) + Crlf + Hifens;
             // Given up by the run itself, or an answer beyond the size the program
             // reads: asking again would end the same way.
             if (const auto* T = dynamic_cast<const ERestTransporte*>(&E);
@@ -311,9 +314,9 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             return true;
         // The answer is the service's text: only as much of it as a status row keeps
         // goes into the log, and nothing in it can start a line of its own there.
-        Slot.Erros << Cabeca + QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf +
-                          QStringLiteral("URL = ") + EscapaControles(Request.GetFullRequestURL()) +
-                          Crlf + QStringLiteral("Response.StatusCode = ") +
+        Slot.Erros << Cabeca(Tentativa) + QStringLiteral("URL = ") +
+                          EscapaControles(Request.GetFullRequestURL()) + Crlf +
+                          QStringLiteral("Response.StatusCode = ") +
                           QString::number(Response.StatusCode()) + Crlf +
                           QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
                           QStringLiteral("ResponseStr = ") +
