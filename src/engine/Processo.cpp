@@ -198,6 +198,14 @@ void TProcesso::NewTask(const std::shared_ptr<TContexto>& Contexto, int NumThrea
     });
 }
 
+TConexao& TProcesso::ConexaoThread(int NumThread) {
+    TConexao* Cnx = FThreads.at(static_cast<size_t>(NumThread))->Conexao;
+    if (!Cnx)
+        throw TExcecao(
+            QStringLiteral("Thread %1 sem conexão com o banco de dados.").arg(NumThread));
+    return *Cnx;
+}
+
 void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread,
                                int Inicio, int Fim) {
     TThreadProcesso& Slot = *FThreads[static_cast<size_t>(NumThread)];
@@ -214,6 +222,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             Request->SetResponse(Response);
         Request->SetCancelamento([] { return TransferenciaCancelada(); });
         Cnx = TDMDados::GetTFDConnectionObj(NumThread);
+        Slot.Conexao = Cnx.get();
         Pronto = true;
     } catch (const std::exception& E) {
         // Without its objects the worker cannot send its range: every row of it
@@ -271,6 +280,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         } catch (...) {
         }
     }
+    Slot.Conexao = nullptr;
     Cnx.reset();
     if (LimpaObjs) {
         LiberaObjetoREST(Request);

@@ -36,6 +36,8 @@ struct TThreadProcesso {
     QStringList Avisos;
     QFuture<void> Task;
     std::atomic<bool> Concluido{false};
+    // The worker's own connection while it runs; set and cleared by the worker.
+    TConexao* Conexao = nullptr;
 };
 
 // The sending engine: sends the rows of one query to the service, one request per
@@ -50,6 +52,10 @@ public:
                         TProcSetArgsRESTRequestObj ProcSetArgsRESTRequestObj,
                         TFuncGetJSON FuncGetJSON, TProcAtualizarStatus ProcAtualizarStatus,
                         TProc ProcConcluir, TProc ProcApos, TProcFimThread ProcFimThread = nullptr);
+
+    // Worker NumThread's own connection, for a routine that reads more of the ERP
+    // while it builds a body; only the worker itself may call it, while it runs.
+    static TConexao& ConexaoThread(int NumThread);
 
     static void SetClientBaseProdutos();
     static void SetClientBasePromocoes();

@@ -2,6 +2,9 @@
 
 #include "engine/RegistroRotinas.h"
 #include "routines/CodigoBarras.h"
+#include "routines/Cupons.h"
+#include "routines/FechamentosDiario.h"
+#include "routines/FechamentosPromocao.h"
 #include "routines/Precos.h"
 #include "routines/Produtos.h"
 
@@ -11,4 +14,12 @@ void RegistraRotinas() {
     TRegistroRotinas::Registra(TIndiceRotina::irPrecos, {TPrecos::KSqlPrecos, &TPrecos::Execute});
     TRegistroRotinas::Registra(TIndiceRotina::irCodigoBarras,
                                {TCodigoBarras::KSqlCodigoBarras, &TCodigoBarras::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irCupons, {TCupons::KSqlCupons, &TCupons::Execute,
+                                                         &TCupons::FQryCuponsBeforeOpen});
+    TRegistroRotinas::Registra(
+        TIndiceRotina::irFechamentosDiario,
+        {TFechamentosDiario::KSqlFechamentosDiario, &TFechamentosDiario::Execute});
+    TRegistroRotinas::Registra(
+        TIndiceRotina::irFechamentosPromocao,
+        {TFechamentosPromocao::KSqlFechamentosPromocao, &TFechamentosPromocao::Execute});
 }

@@ -157,7 +157,8 @@ QDateTime StrToDataHora(const QString& Texto, const QString& Formato, QChar Sepa
 }
 
 QString DataHoraISO8601(const QDateTime& DataHora) {
-    const QDateTime Local = DataHora.toLocalTime();
+    // A moment given in a named zone keeps it; any other is shown in local time.
+    const QDateTime Local = DataHora.timeSpec() == Qt::TimeZone ? DataHora : DataHora.toLocalTime();
     QString R = Local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     const int Offset = Local.offsetFromUtc();
     if (Offset == 0)

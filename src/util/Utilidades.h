@@ -32,7 +32,8 @@ double TextoParaValor(const QString& Texto, int Casas);
 QDateTime StrToDataHora(const QString& Texto, const QString& Formato, QChar Separador);
 
 // ISO 8601 local time with milliseconds and the UTC offset as +hhmm/-hhmm, or "Z"
-// when the offset is zero: 2020-05-22T14:30:15.123-0300.
+// when the offset is zero: 2020-05-22T14:30:15.123-0300. A moment made in a named
+// time zone (QTimeZone) is written in that zone instead of local time.
 QString DataHoraISO8601(const QDateTime& DataHora);
 
 // Value of an environment variable, empty when it is not set.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/ListaQry.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TConexao;
+class TQuery;
+class TRestResponse;
+
+// A worker's statements on one of the sales status tables (tickets, till closings,
+// promotion closings): every object sent has one row there with the outcome of its
+// last attempt.
+struct TQrysStatusVenda {
+    std::unique_ptr<TQuery> QryIns; // the object was never attempted
+    std::unique_ptr<TQuery> QryUpd; // it has a row, which keeps its DTA_CADASTRO
+};
+
+using TSqlPorTipoBD = QString (*)(int TipoBD);
+
+TListaQry<TQrysStatusVenda> NovaListaQrysStatusVenda(TSqlPorTipoBD SqlIns, TSqlPorTipoBD SqlUpd);
+
+// The send status of an attempt: 0 when the service accepted the object or answered,
+// as a JSON object of media type exactly "application/json", that it already holds
+// it (its "appErrorCode" is CodigoJaExiste); 1, to be sent again, otherwise.
+int StatusEnvioVenda(bool EnvioSucesso, const TRestResponse& Response,
+                     const QString& CodigoJaExiste);
+
+// Longest DES_JSON_ERRO kept.
+inline constexpr int KTamanhoJsonErro = 4000;
+
+// Writes the status row of row Idx of the source query Qry: INSERT when its
+// TIPO_OPERACAO is "I", UPDATE otherwise; DefineChave sets the object's key
+// parameters. A failure is passed on: the engine logs it and counts the object as an
+// error, and the object stays in its previous state.
+void GravaStatusVenda(TQrysStatusVenda& Qrys, const TQuery& Qry, int Idx,
+                      const std::function<void(TQuery& Q)>& DefineChave, const QString& RequestStr,
+                      const TRestResponse& Response, bool EnvioSucesso,
+                      const QString& CodigoJaExiste);
