@@ -5,6 +5,7 @@
 #include "ProcessoTeste.h"
 #include "data/Query.h"
 
+#include <functional>
 #include <memory>
 
 template <typename TRotina> class RotinaTeste : public ProcessoTeste {
@@ -16,6 +17,8 @@ protected:
     void Abre(int CodLoja) {
         Fonte->Close();
         Fonte->SetMacro(QStringLiteral("COD_LOJA"), QStringLiteral(" = %1").arg(CodLoja));
+        if (AntesDeAbrir)
+            AntesDeAbrir(*Fonte);
         Fonte->Open();
     }
 
@@ -28,5 +31,7 @@ protected:
     }
 
     std::unique_ptr<TQuery> Fonte;
+    // What the routine's step sets on the source besides the store (day, macros).
+    std::function<void(TQuery&)> AntesDeAbrir;
     int Apos = 0;
 };
