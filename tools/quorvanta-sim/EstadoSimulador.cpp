@@ -179,12 +179,15 @@ bool TEstadoSimulador::Autenticado(const std::string& Autorizacao, std::string& 
     return true;
 }
 
-TEstadoSimulador::TResultadoFalha TEstadoSimulador::AplicaFalhas(const std::string& Endpoint) {
+TEstadoSimulador::TResultadoFalha TEstadoSimulador::AplicaFalhas(const std::string& Endpoint,
+                                                                 const std::string& Endereco) {
     TResultadoFalha Resultado;
     int Atraso = 0;
     std::uniform_real_distribution<double> Sorteio(0.0, 1.0);
     for (auto& [Alvo, Falha] : FFalhas) {
         if ((Alvo != Endpoint && Alvo != "*") || Falha.Quantidade == 0)
+            continue;
+        if (!Falha.Trecho.empty() && Endereco.find(Falha.Trecho) == std::string::npos)
             continue;
         if (Falha.Taxa < 1.0 && Sorteio(FAleatorio) >= Falha.Taxa)
             continue;
@@ -226,7 +229,7 @@ TResposta TEstadoSimulador::Atende(const TPedido& Pedido) {
         return R;
     }
 
-    auto Falha = AplicaFalhas(Endpoint);
+    auto Falha = AplicaFalhas(Endpoint, Pedido.Alvo);
     if (Falha.Aplicada) {
         ++Contagem.Falhas;
         Registra(Pedido, Endpoint, Usuario, Falha.Resposta);

@@ -113,7 +113,7 @@ private:
     };
 
     bool Autenticado(const std::string& Autorizacao, std::string& Usuario) const;
-    TResultadoFalha AplicaFalhas(const std::string& Endpoint);
+    TResultadoFalha AplicaFalhas(const std::string& Endpoint, const std::string& Endereco);
     TResposta Processa(const struct TRotaEncontrada& Rota, const TPedido& Pedido,
                        const std::string& Usuario);
     TResposta ProcessaDocumento(const TRotaEncontrada& Rota, const TPedido& Pedido,

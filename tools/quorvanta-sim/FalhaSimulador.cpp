@@ -58,6 +58,7 @@ TFalha FalhaDeJson(const nlohmann::json& Json) {
         Falha.TipoConteudo = Json.value("tipoConteudo", std::string());
         Falha.Corpo = Json.value("corpo", std::string());
         Falha.Tamanho = Json.value("tamanho", std::int64_t{0});
+        Falha.Trecho = Json.value("trecho", std::string());
     } catch (const nlohmann::json::exception& E) {
         throw std::invalid_argument(std::string("falha inválida: ") + E.what());
     }
@@ -73,7 +74,8 @@ nlohmann::json FalhaParaJson(const TFalha& Falha) {
             {"status", Falha.Status},
             {"tipoConteudo", Falha.TipoConteudo},
             {"corpo", Falha.Corpo},
-            {"tamanho", Falha.Tamanho}};
+            {"tamanho", Falha.Tamanho},
+            {"trecho", Falha.Trecho}};
 }
 
 TFalha FalhaDeTexto(const std::string& Texto) {

@@ -20,7 +20,7 @@
 //
 // Quantidade counts the requests still to be hit (-1: every one until cleared); Taxa
 // is the chance that a request is hit, so Taxa 0.1 with Quantidade -1 fails about
-// one request in ten.
+// one request in ten. Trecho narrows a fault to the requests whose address holds it.
 enum class TTipoFalha {
     Erro500,
     Status201,
@@ -41,6 +41,8 @@ struct TFalha {
     std::string TipoConteudo{};
     std::string Corpo{};
     std::int64_t Tamanho = 0;
+    // Only requests whose address contains this text are hit ("/cajas/3/"); empty: all.
+    std::string Trecho{};
 };
 
 std::string NomeTipoFalha(TTipoFalha Tipo);
@@ -48,7 +50,8 @@ std::string NomeTipoFalha(TTipoFalha Tipo);
 TTipoFalha TipoFalhaDeNome(const std::string& Nome);
 
 // {"tipo":"erro500","quantidade":3,"taxa":1,"atrasoMs":0,"status":0,"tipoConteudo":"","corpo":"",
-//  "tamanho":0} with every member but "tipo" optional. Raises std::invalid_argument on bad input.
+//  "tamanho":0,"trecho":""} with every member but "tipo" optional. Raises std::invalid_argument on
+//  bad input.
 TFalha FalhaDeJson(const nlohmann::json& Json);
 nlohmann::json FalhaParaJson(const TFalha& Falha);
 

@@ -52,7 +52,8 @@ Administração (HTTP, sem autenticação):
   GET|POST|DELETE /_admin/falhas, GET|PUT /_admin/promocoes, POST /_admin/reset.
   POST /_admin/falhas recebe {"endpoint":"movimientos","tipo":"erro500","quantidade":3,
   "taxa":1,"atrasoMs":0} ou uma lista; o tipo "resposta" aceita ainda "status",
-  "tipoConteudo" e "corpo"; o tipo "corpoGrande" aceita "tamanho" (bytes).
+  "tipoConteudo" e "corpo"; o tipo "corpoGrande" aceita "tamanho" (bytes); "trecho"
+  restringe a falha às requisições cujo endereço o contém (ex.: "/cajas/3/").
 Redirecionamento para testes: /_redirect/[CÓDIGO/]<caminho> responde CÓDIGO
   (padrão 307) com Location /<caminho>.
 )";
