@@ -29,14 +29,23 @@ inline nlohmann::json CodigoBarras() {
 inline nlohmann::json Cupom(int Numero) {
     return {{"cnpjLocal", "12345678000199"},
             {"fechaOperacion", "2024-05-22T14:03:09.000-0300"},
-            {"cantidadItems", 0},
+            {"cantidadItems", 1},
             {"numeroSerieEcf", "BE0123"},
             {"total", 70},
             {"descuentoTotal", 0},
             {"numeroCuponFiscal", std::to_string(Numero)},
             {"numeroOperacionFiscal", Numero},
-            {"detalles", nlohmann::json::array()},
-            {"pagos", nlohmann::json::array()}};
+            {"detalles",
+             {{{"codigoTipoDetalle", 4},
+               {"codigoArticulo", "123"},
+               {"codigoBarras", "7891234567895"},
+               {"descripcionArticulo", "PAO DE ACUCAR 500G"},
+               {"cantidad", 2},
+               {"importeUnitario", 35},
+               {"importe", 70},
+               {"descuento", 0}}}},
+            {"pagos",
+             {{{"importe", 70}, {"codigoTipoPago", 10}, {"descripcionFormaPago", "DINHEIRO"}}}}};
 }
 
 inline nlohmann::json FechamentoDiario(const std::string& Dia) {

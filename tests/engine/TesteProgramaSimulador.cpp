@@ -31,6 +31,9 @@ TEST(ProgramaSimulador, AjudaDocumentaCadaOpcao) {
           "--semente", "--arquivo-porta", "--help", "erro500", "status201", "latencia",
           "travamento", "queda", "naoJson", "/_admin/", "/_redirect/", "127.0.0.1"})
         EXPECT_TRUE(Ajuda.contains(Opcao)) << Opcao;
+    // The answers to a refused or repeated document.
+    for (const char* Codigo : {"CAMPO_OBLIGATORIO", "CAMPO_INVALIDO", "MOVIMIENTO_YA_EXISTE"})
+        EXPECT_TRUE(Ajuda.contains(Codigo)) << Codigo;
 }
 
 TEST(ProgramaSimulador, OpcaoInvalidaEncerraComErro) {

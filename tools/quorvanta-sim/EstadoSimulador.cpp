@@ -1,6 +1,7 @@
 #include "EstadoSimulador.h"
 
 #include "RotasServico.h"
+#include "ValidacaoDocumentos.h"
 
 #include <stdexcept>
 
@@ -61,22 +62,6 @@ std::string MediaType(const std::string& TipoConteudo) {
     for (auto& C : Tipo)
         C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
     return Tipo;
-}
-
-bool TipoConfere(const json& Valor, TTipoCampo Tipo) {
-    switch (Tipo) {
-    case TTipoCampo::Texto:
-        return Valor.is_string();
-    case TTipoCampo::Numero:
-        return Valor.is_number();
-    case TTipoCampo::Inteiro:
-        return Valor.is_number_integer();
-    case TTipoCampo::Booleano:
-        return Valor.is_boolean();
-    case TTipoCampo::Lista:
-        return Valor.is_array();
-    }
-    return false;
 }
 
 // Text of a promotion id as it appears in an address, whether the fixture holds it
@@ -266,13 +251,9 @@ TResposta TEstadoSimulador::ProcessaDocumento(const TRotaEncontrada& Rota, const
     json Corpo = json::parse(Pedido.Corpo, nullptr, false);
     if (Corpo.is_discarded() || !Corpo.is_object())
         return RespostaJson(400, Erro("JSON_INVALIDO"));
-    for (const auto& Campo : CamposObrigatorios(Endpoint)) {
-        const auto It = Corpo.find(Campo.Nome);
-        if (It == Corpo.end())
-            return RespostaJson(400, ErroCampo("CAMPO_OBLIGATORIO", Campo.Nome));
-        if (!TipoConfere(*It, Campo.Tipo))
-            return RespostaJson(400, ErroCampo("CAMPO_INVALIDO", Campo.Nome));
-    }
+    // A refused body is neither kept nor takes its key: the corrected one comes next.
+    if (const auto Erro = ValidaDocumento(Endpoint, Corpo))
+        return RespostaJson(400, ErroCampo(Erro->Codigo, Erro->Campo));
 
     const auto& Chave = CamposChave(Endpoint);
     if (!Chave.empty()) {

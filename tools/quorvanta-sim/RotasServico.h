@@ -22,10 +22,12 @@ struct TRotaEncontrada {
 
 enum class TTipoCampo { Texto, Numero, Inteiro, Booleano, Lista };
 
-// A member every body of an endpoint carries, with its JSON type.
+// A member of a body or of an object inside it, with its JSON type. An optional member
+// may be absent, but when present it must have the type.
 struct TCampo {
     std::string Nome;
     TTipoCampo Tipo;
+    bool Opcional = false;
 };
 
 const std::vector<TRota>& Rotas();
@@ -38,6 +40,8 @@ bool EndpointExiste(const std::string& Endpoint);
 std::optional<TRotaEncontrada> EncontraRota(const std::string& Metodo, const std::string& Alvo,
                                             bool& MetodoErrado);
 
+// Top-level members every body of an endpoint carries; the objects inside the sales
+// documents are checked by ValidaDocumento (ValidacaoDocumentos.h).
 const std::vector<TCampo>& CamposObrigatorios(const std::string& Endpoint);
 
 // Members of the body that, with the route's segments, identify a document the

@@ -47,6 +47,24 @@ Opções:
   --arquivo-porta ARQ    também grava a porta neste arquivo
   -h, --help             mostra esta ajuda
 
+Documentos recebidos (POST/PUT):
+  o corpo deve ser um objeto JSON (senão 400 JSON_INVALIDO) enviado como
+  application/json (senão 415). Os membros de cada endpoint são conferidos: um
+  ausente responde 400 {"appErrorCode":"CAMPO_OBLIGATORIO","campo":"<caminho>"};
+  um de tipo ou formato errado, 400 com CAMPO_INVALIDO. O caminho aponta o membro
+  dentro do documento, com índices a partir de 0: "detalles[2].cantidad", "pagos[0]".
+  Em movimientos são conferidos também os objetos de "detalles", "descuentos" e
+  "pagos" ("descripcionArticulo" e "descripcionFormaPago" podem faltar;
+  "descuentos", quando presente, não pode ser vazio; "idPromocion" é obrigatório
+  no desconto DescXLineaCombo), "cantidadItems" igual ao número de detalles e
+  "fechaOperacion" no formato 2020-05-22T14:03:09.000-0300 (ou terminado em Z).
+  Em cierresDiarios e cierresPromociones, "fechaVentas" deve ser uma data
+  aaaa-mm-dd existente. Um documento recusado não é guardado nem ocupa a sua
+  chave. Outro com a chave de um já aceito (empresa, loja e caixa do endereço
+  mais numeroCuponFiscal; fechaVentas; ou fechaVentas, codigoArticulo, codigoGTIN
+  e codigoPromocion) responde 409 com MOVIMIENTO_YA_EXISTE, CIERRE_DIARIO_YA_EXISTE
+  ou CIERRE_PROMOCION_YA_EXISTE.
+
 Administração (HTTP, sem autenticação):
   GET /_admin/contagens, GET /_admin/documentos/<endpoint>, GET /_admin/requisicoes,
   GET|POST|DELETE /_admin/falhas, GET|PUT /_admin/promocoes, POST /_admin/reset.
