@@ -7,6 +7,7 @@
 #include "util/Utilidades.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
@@ -217,6 +218,39 @@ TEST_F(DemoErpTest, ConsistencyCheckTreatsStoreOnesSpecialDaysApart) {
                                     "3 19/05/2024"}));
 }
 
+TEST_F(DemoErpTest, TheLastCompleteDayIsTheLatestOnWhichEveryActiveStoreHasSalesThatPass) {
+    // Sales to send and a check that lets them go: a summary that agrees to the hundred.
+    const auto Completo = [](int Loja, const QDate& Data) {
+        const auto MR =
+            Abre(*Cnx, KConferenciaMR, {},
+                 {{QStringLiteral("COD_LOJA"), Loja}, {QStringLiteral("DTA_ENVIO"), Data}});
+        const auto Cupons = Abre(*Cnx, KCupons,
+                                 {{QStringLiteral("COD_LOJA"), QStringLiteral(" = %1").arg(Loja)},
+                                  {QStringLiteral("TIM_HORA"), KTimHoraFirebird},
+                                  {QStringLiteral("NUM_PDV"), QString()}},
+                                 {{QStringLiteral("DTA_SAIDA"), Data}});
+        return !MR->Vazia() && !Cupons->Vazia() &&
+               ArredondaTexto(MR->Decimal(0, QStringLiteral("VAL_TOT_PDV")), -2) ==
+                   ArredondaTexto(MR->Decimal(0, QStringLiteral("VAL_TOT_MR")), -2);
+    };
+    for (int D = 1; D <= 5; ++D) {
+        bool Todas = true;
+        for (const int Loja : KLojasAtivas)
+            Todas = Completo(Loja, Dia(D)) && Todas;
+        // Store 1 lacks its summary, disagrees and sold nothing on the three latest days.
+        EXPECT_EQ(Todas, D >= 4) << D << " dia(s) antes";
+    }
+    EXPECT_EQ(Resumo->UltimoDiaCompleto, Dia(4));
+
+    // The dates stay beside the database for a script that reuses it on a later date.
+    EXPECT_EQ(QFileInfo(Resumo->ArquivoResumo).dir(), QFileInfo(Resumo->ArquivoBanco).dir());
+    QFile Arquivo(Resumo->ArquivoResumo);
+    ASSERT_TRUE(Arquivo.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromLatin1(Arquivo.readAll()),
+              "referencia=2024-05-20\nprimeiro_dia=2024-05-15\nultimo_dia=2024-05-19\n"
+              "ultimo_dia_completo=2024-05-16\n");
+}
+
 TEST_F(DemoErpTest, TicketQueriesFindEveryTicketNotCancelledWithItsItemsAndPayments) {
     // 12 tickets a day, the seventh cancelled; none on the day without sales.
     QSet<qint64> Tipos;
@@ -392,10 +426,14 @@ TEST(DemoErp, SizesFollowTheOptions) {
         // Active stores times days, less store 1's day without sales three days back;
         // the fourth store is deactivated. Store 1's yesterday has sales but no summary.
         int LojasDias;
+        // Days before the reference of the last complete day; 0: none (store 1's three
+        // latest days are never complete).
+        int DiasAntesCompleto;
     } KCasos[] = {
-        {1, 1, 1, 1, 1, 1},
-        {200, 6, 2, 3, 1, 5 * 2},
-        {30, 4, 4, 25, 3, 3 * 4 - 1},
+        {1, 1, 1, 1, 1, 1, 0},
+        {200, 6, 2, 3, 1, 5 * 2, 0},
+        {30, 4, 4, 25, 3, 3 * 4 - 1, 4},
+        {20, 2, 7, 2, 1, 2 * 7 - 1, 4},
     };
     for (const auto& C : KCasos) {
         SCOPED_TRACE(C.Produtos);
@@ -426,6 +464,8 @@ TEST(DemoErp, SizesFollowTheOptions) {
         EXPECT_EQ(R.Pagamentos, N("SELECT COUNT(*) N FROM TAB_CUPOM_FINALIZADORA"));
         EXPECT_EQ(R.CodigosBarras, N("SELECT COUNT(*) N FROM TAB_CODIGO_BARRA"));
         EXPECT_EQ(R.Precos, N("SELECT COUNT(*) N FROM TAB_PRODUTO_LOJA"));
+        EXPECT_EQ(R.UltimoDiaCompleto,
+                  C.DiasAntesCompleto ? KReferencia.addDays(-C.DiasAntesCompleto) : QDate());
     }
 }
 
@@ -445,6 +485,12 @@ TEST(DemoErp, ProgramBuildsOnceAndReplacesOnlyWhenAsked) {
     EXPECT_EQ(Codigo1, 0) << Saida1.toStdString();
     EXPECT_TRUE(Saida1.contains(QDir(Pasta.path()).filePath("ERP.FDB"))) << Saida1.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(Pasta.path()).filePath("sconf.xml")));
+    // Two days hold no complete one: the key stays, empty.
+    EXPECT_TRUE(Saida1.contains(QStringLiteral("último dia completo: nenhum")))
+        << Saida1.toStdString();
+    QFile Resumo(QDir(Pasta.path()).filePath("demo-erp.txt"));
+    ASSERT_TRUE(Resumo.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(Resumo.readAll().contains("\nultimo_dia_completo=\n"));
 
     const auto [Codigo2, Saida2] = Roda(Base);
     EXPECT_EQ(Codigo2, 1);

@@ -1,64 +1,15 @@
-// The whole chain as an operator uses it: the demo ERP, the simulator and the
-// program run as a process, twice, with a change in between.
-#include "DemoErp.h"
-#include "SimuladorQuorvanta.h"
-#include "data/Conexao.h"
-#include "data/Query.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+// The catalogue as an operator sends it: the demo ERP, the simulator and the program
+// run as a process, twice, with a change in between.
+#include "DemoTeste.h"
 
 namespace {
 
-class CatalogoDemo : public ::testing::Test {
+class CatalogoDemo : public TDemoTeste {
 protected:
-    CatalogoDemo() {
-        TConfigSimulador C;
-        C.Usuarios = {{"demo", "demo"}};
-        C.KeepAliveSegundos = 1;
-        Simulador = std::make_unique<TSimuladorQuorvanta>(C);
-        Simulador->Iniciar();
-        TOpcoesDemoErp Opcoes;
-        Opcoes.Pasta = Pasta.path();
-        Opcoes.UrlServico = QString::fromStdString(Simulador->Endereco());
-        Resumo = TDemoErp::Criar(Opcoes);
-    }
-    ~CatalogoDemo() override { Simulador->Parar(); }
-
-    int Executa(QString* Saida = nullptr) {
-        QProcess P;
-        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-        Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
-        P.setProcessEnvironment(Ambiente);
-        P.start(QStringLiteral(KQ_KELQUORVANTA),
-                {QStringLiteral("--run"), QStringLiteral("produtos")});
-        EXPECT_TRUE(P.waitForFinished(180000));
-        if (Saida)
-            *Saida = QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
-        return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    }
-
-    // Runs a statement on the demo ERP between two runs of the program (one process
-    // at a time may open the file).
-    void NoErp(const QString& Sql) {
-        TConexao Cnx(QStringLiteral("e2e"), {0, Resumo.ArquivoBanco, QStringLiteral("SYSDBA"),
-                                             QStringLiteral("masterkey"), QString()});
-        TQuery(Cnx, Sql).Execute();
-    }
-
+    int Executa(QString* Saida) { return TDemoTeste::Executa({"--run", "produtos"}, Saida); }
     std::map<std::string, std::int64_t> Aceitas() const {
-        std::map<std::string, std::int64_t> R;
-        for (const char* E : {"articulos", "precios", "barras"})
-            R[E] = Simulador->Contagem(E).Aceitas;
-        return R;
+        return TDemoTeste::Aceitas({"articulos", "precios", "barras"});
     }
-
-    QTemporaryDir Pasta;
-    std::unique_ptr<TSimuladorQuorvanta> Simulador;
-    TResumoDemoErp Resumo;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 const QString TDemoErp::KArquivoBanco = QStringLiteral("ERP.FDB");
+const QString TDemoErp::KArquivoResumo = QStringLiteral("demo-erp.txt");
 const QString TDemoErp::KVendorLib = QStringLiteral("libfbclient.so.2");
 
 namespace {
@@ -66,6 +67,24 @@ QString GravaSCONF(const TOpcoesDemoErp& Opcoes, const QString& Banco) {
     return Arquivo;
 }
 
+QString GravaResumo(const TOpcoesDemoErp& Opcoes, const TResumoDemoErp& Resumo) {
+    const QString Arquivo =
+        QFileInfo(QDir(Opcoes.Pasta), TDemoErp::KArquivoResumo).absoluteFilePath();
+    QFile Saida(Arquivo);
+    if (!Saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw TExcecao(QStringLiteral("Não foi possível gravar %1.").arg(Arquivo));
+    const auto Linha = [&](const char* Chave, const QDate& Dia) {
+        Saida.write(QByteArray(Chave) + '=' + Dia.toString(Qt::ISODate).toLatin1() + '\n');
+    };
+    Linha("referencia", Resumo.Referencia);
+    Linha("primeiro_dia", Resumo.PrimeiroDia);
+    Linha("ultimo_dia", Resumo.UltimoDia);
+    Linha("ultimo_dia_completo", Resumo.UltimoDiaCompleto);
+    if (!Saida.flush())
+        throw TExcecao(QStringLiteral("Não foi possível gravar %1.").arg(Arquivo));
+    return Arquivo;
+}
+
 } // namespace
 
 TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
@@ -99,5 +118,6 @@ TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
                                                [](const TLojaDemo& L) { return !L.Desativada; }));
     }
     Resumo.ArquivoSCONF = GravaSCONF(Opcoes, Resumo.ArquivoBanco);
+    Resumo.ArquivoResumo = GravaResumo(Opcoes, Resumo);
     return Resumo;
 }

@@ -11,6 +11,11 @@ public:
     static TResumoDemoErp Criar(const TOpcoesDemoErp& Opcoes);
 
     static const QString KArquivoBanco; // "ERP.FDB"
+    // The dates of the demo beside the database, one "key=yyyy-MM-dd" a line (reference,
+    // first and last sales day, last complete day; empty when there is none), so that a
+    // script that reuses the folder on a later date still finds the days it was built
+    // with.
+    static const QString KArquivoResumo; // "demo-erp.txt"
     // Client library named in sconf.xml (the agent's driver loads its own).
     static const QString KVendorLib;
 };

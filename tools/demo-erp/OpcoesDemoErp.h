@@ -25,6 +25,7 @@ struct TOpcoesDemoErp {
 struct TResumoDemoErp {
     QString ArquivoBanco;
     QString ArquivoSCONF;
+    QString ArquivoResumo; // these dates as key=value lines, for scripts (TDemoErp::KArquivoResumo)
     int Lojas = 0;
     int LojasAtivas = 0;
     int Produtos = 0;
@@ -34,8 +35,13 @@ struct TResumoDemoErp {
     int CuponsCancelados = 0;
     int Itens = 0;
     int Pagamentos = 0;
+    QDate Referencia;  // "today" of the demo
     QDate PrimeiroDia; // of sales
     QDate UltimoDia;
+    // The latest sales day on which every active store has sales and a fiscal summary
+    // that the consistency check accepts: the day a demonstration sends whole. Invalid
+    // when no day is so (too few days or no tickets).
+    QDate UltimoDiaCompleto;
     int LojaDivergente = 0; // 0: no day disagrees with the fiscal summary
     QDate DiaDivergente;
     int LojaSemVendas = 0; // 0: no day without sales

@@ -72,20 +72,28 @@ public:
             if (Loja.CodLoja == FResumo.LojaSemVendas && Dia == FResumo.DiaSemVendas)
                 continue;
             QMap<int, TTotaisMR> Totais;
+            bool Vendeu = false;
             for (int Seq = 0; Seq < FOpcoes.NumCuponsDia; ++Seq) {
                 const TCupomDemo Cupom = Montador.Monta(Dia, Seq, FOpcoes.NumCuponsDia);
                 if (Cupom.Itens.isEmpty())
                     continue;
                 const int Pdv = 1 + Seq % FOpcoes.NumPdvs;
                 InsereCupom(Loja.CodLoja, Pdv, ++Numeros[Pdv], Dia, Cupom, Totais[Pdv]);
+                Vendeu = Vendeu || !Cupom.Cancelado;
             }
             InsereMR(Loja.CodLoja, Dia, Totais);
+            if (Vendeu && MRConfere(Loja.CodLoja, Dia))
+                ++FLojasCompletas[Dia];
         }
     }
 
-    void Conclui() {
+    // The latest day that NumLojas stores completed, the day a demonstration sends.
+    void Conclui(int NumLojas) {
         FResumo.Itens = FItem.Total();
         FResumo.Pagamentos = FPagamento.Total();
+        for (auto It = FLojasCompletas.cbegin(); It != FLojasCompletas.cend(); ++It)
+            if (It.value() == NumLojas)
+                FResumo.UltimoDiaCompleto = It.key();
     }
 
 private:
@@ -113,6 +121,13 @@ private:
                 {CodLoja, Pdv, Numero, Dia, FinalizadoraDemo(P.Entidade, CodLoja), P.Centavos});
         ++FResumo.Cupons;
         FResumo.CuponsCancelados += Cupom.Cancelado ? 1 : 0;
+    }
+
+    // Whether the day's fiscal summary exists and agrees with the tills to the hundred.
+    bool MRConfere(int CodLoja, const QDate& Dia) const {
+        const auto E = [&](int Loja, const QDate& D) { return CodLoja == Loja && Dia == D; };
+        return !E(FResumo.LojaSemMR, FResumo.DiaSemMR) &&
+               !E(FResumo.LojaDivergente, FResumo.DiaDivergente);
     }
 
     void InsereMR(int CodLoja, const QDate& Dia, const QMap<int, TTotaisMR>& Totais) {
@@ -150,6 +165,7 @@ private:
     TInsercaoLote FPagamento;
     TInsercaoLote FMR;
     int FNumRegistro = 0;
+    QMap<QDate, int> FLojasCompletas; // stores whose day has sales and an agreeing summary
 };
 
 void InsereNotasEPendencias(QSqlDatabase& Banco, const QList<TLojaDemo>& Lojas,
@@ -171,6 +187,7 @@ void InsereNotasEPendencias(QSqlDatabase& Banco, const QList<TLojaDemo>& Lojas,
 } // namespace
 
 void DiasEspeciais(int NumDias, const QDate& Referencia, TResumoDemoErp& Resumo) {
+    Resumo.Referencia = Referencia;
     Resumo.PrimeiroDia = Referencia.addDays(-NumDias);
     Resumo.UltimoDia = Referencia.addDays(-1);
     const auto Dia = [&](int DiasAntes, int& Loja, QDate& Data) {
@@ -189,9 +206,12 @@ void InsereVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, const QList
                   TResumoDemoErp& Resumo) {
     DiasEspeciais(Opcoes.NumDias, Referencia, Resumo);
     TGeradorVendas Gerador(Banco, Opcoes, Resumo);
+    int Ativas = 0;
     for (const TLojaDemo& L : Lojas)
-        if (!L.Desativada)
+        if (!L.Desativada) {
             Gerador.Loja(L, Produtos);
-    Gerador.Conclui();
+            ++Ativas;
+        }
+    Gerador.Conclui(Ativas);
     InsereNotasEPendencias(Banco, Lojas, Resumo);
 }

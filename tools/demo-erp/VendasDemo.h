@@ -12,7 +12,8 @@
 // tickets with items and payments (TAB_PRODUTO_PDV, TAB_CUPOM_FINALIZADORA), the
 // fiscal summary of every till and day (TAB_MR), the note of the day without sales
 // (TAB_LOG_VENDA) and a pending send row for each store's first day
-// (TAB_QUORVANTA_ENVIO), from which the agent fills the days after it.
+// (TAB_QUORVANTA_ENVIO), from which the agent fills the days after it. Also sets the
+// summary's last complete day.
 void InsereVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, const QList<TLojaDemo>& Lojas,
                   const QList<TProdutoDemo>& Produtos, const QDate& Referencia,
                   TResumoDemoErp& Resumo);

@@ -82,6 +82,10 @@ void Relata(const TResumoDemoErp& R) {
     if (R.LojaDiferencaPequena)
         Saida << "MR com diferença abaixo de 50: loja " << R.LojaDiferencaPequena << ", "
               << Dia(R.DiaDiferencaPequena) << '\n';
+    Saida << "último dia completo: "
+          << (R.UltimoDiaCompleto.isValid() ? Dia(R.UltimoDiaCompleto) : QStringLiteral("nenhum"))
+          << " (vendas e MR conferido em todas as lojas ativas)\n"
+          << "resumo: " << R.ArquivoResumo << '\n';
 }
 
 int Executa(const QCoreApplication& App) {
@@ -92,8 +96,10 @@ int Executa(const QCoreApplication& App) {
         "aponta para ele. Na loja 1, contando da data de referência: um dia antes ainda não há "
         "MR nem nota de dia sem vendas; dois dias antes o MR é divergente das vendas; três "
         "dias antes não há vendas (com a nota em TAB_LOG_VENDA); quatro dias antes o MR difere "
-        "das vendas em menos de 50, e os totais batem quando arredondados à centena. As "
-        "mesmas opções geram sempre os mesmos dados."));
+        "das vendas em menos de 50, e os totais batem quando arredondados à centena. O último "
+        "dia completo (com vendas e MR conferido em todas as lojas ativas) e as demais datas "
+        "ficam em demo-erp.txt, ao lado do banco. As mesmas opções geram sempre os mesmos "
+        "dados."));
     Parser.addHelpOption();
     for (const TOpcaoTexto& O : KTextos)
         Parser.addOption(

@@ -1,0 +1,100 @@
+#pragma once
+
+// The whole chain as an operator uses it: the demo ERP in a temporary folder that is
+// also the program's base folder, the simulator its stores point at, and the program
+// run as a process against them.
+#include "DemoErp.h"
+#include "SimuladorQuorvanta.h"
+#include "data/Conexao.h"
+#include "data/Query.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+
+class TDemoTeste : public ::testing::Test {
+protected:
+    // Ajusta changes the demo's default options before it is built.
+    explicit TDemoTeste(const std::function<void(TOpcoesDemoErp&)>& Ajusta = {}) {
+        TConfigSimulador C;
+        C.Usuarios = {{"demo", "demo"}};
+        C.KeepAliveSegundos = 1;
+        Simulador = std::make_unique<TSimuladorQuorvanta>(C);
+        Simulador->Iniciar();
+        TOpcoesDemoErp Opcoes;
+        Opcoes.Pasta = Pasta.path();
+        Opcoes.UrlServico = QString::fromStdString(Simulador->Endereco());
+        if (Ajusta)
+            Ajusta(Opcoes);
+        Resumo = TDemoErp::Criar(Opcoes);
+    }
+    ~TDemoTeste() override { Simulador->Parar(); }
+
+    // The program's exit code (-1 when it crashed); Saida gets its output.
+    int Executa(const QStringList& Argumentos, QString* Saida = nullptr) {
+        QProcess P;
+        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+        Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
+        P.setProcessEnvironment(Ambiente);
+        P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos);
+        EXPECT_TRUE(P.waitForFinished(180000));
+        if (Saida)
+            *Saida = QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
+        return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    }
+
+    // Statements on the demo ERP between two runs of the program: the connection is
+    // closed again before the program runs (one process at a time may open the file).
+    void NoErp(const QString& Sql) {
+        TConexao Cnx = Conexao();
+        TQuery(Cnx, Sql).Execute();
+    }
+    // Column N of the first row of a query on the demo ERP.
+    qint64 Conta(const QString& Sql) {
+        TConexao Cnx = Conexao();
+        TQuery Q(Cnx, Sql);
+        Q.Open();
+        return Q.Inteiro(0, QStringLiteral("N"));
+    }
+    QString Texto(const QString& Sql) {
+        TConexao Cnx = Conexao();
+        TQuery Q(Cnx, Sql);
+        Q.Open();
+        return Q.Vazia() ? QString() : Q.Texto(0, Q.Campos().value(0));
+    }
+
+    // Requests of each endpoint that the simulator accepted, or received at all.
+    std::map<std::string, std::int64_t>
+    Aceitas(std::initializer_list<const char*> Endpoints) const {
+        std::map<std::string, std::int64_t> R;
+        for (const char* E : Endpoints)
+            R[E] = Simulador->Contagem(E).Aceitas;
+        return R;
+    }
+    std::map<std::string, std::int64_t>
+    Recebidas(std::initializer_list<const char*> Endpoints) const {
+        std::map<std::string, std::int64_t> R;
+        for (const char* E : Endpoints)
+            R[E] = Simulador->Contagem(E).Recebidas;
+        return R;
+    }
+
+    QTemporaryDir Pasta;
+    std::unique_ptr<TSimuladorQuorvanta> Simulador;
+    TResumoDemoErp Resumo;
+
+private:
+    TConexao Conexao() const {
+        return TConexao(QStringLiteral("e2e"), {0, Resumo.ArquivoBanco, QStringLiteral("SYSDBA"),
+                                                QStringLiteral("masterkey"), QString()});
+    }
+};
