@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString Crlf = QStringLiteral("\r\n");
-const QString Hifens = QString(82, u'-');
 // What a status row keeps of an answer, and so what the log gets of a failed one.
 constexpr int TamanhoRespostaNoLog = 4000;
 
@@ -227,10 +225,10 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
     } catch (const std::exception& E) {
         // Without its objects the worker cannot send its range: every row of it
         // counts as an error, so that the routine's totals still add up.
-        Slot.Erros << QStringLiteral("Erro ocorrido ao iniciar o processo: ") + Crlf +
-                          QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
-                          QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) + Crlf +
-                          Hifens;
+        Slot.Erros << QStringLiteral("Erro ocorrido ao iniciar o processo: ") + TProcesso::Crlf +
+                          QStringLiteral("THREAD = ") + QString::number(NumThread) +
+                          TProcesso::Crlf + QStringLiteral("Erro = ") +
+                          EscapaControles(MensagemDe(E)) + TProcesso::Crlf + TProcesso::Hifens;
         const int Linhas = Fim - Inicio + 1;
         TotalErro.fetch_add(Linhas);
         TotalExecutados.fetch_add(Linhas);
@@ -262,12 +260,14 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
                 TotalExecutados.fetch_add(1);
             }
             try {
-                Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") + Crlf +
-                                  QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
-                                  QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf +
-                                  QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
-                                  Crlf + QStringLiteral("Erro = ") +
-                                  EscapaControles(MensagemDe(E)) + Crlf + Hifens;
+                Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") +
+                                  TProcesso::Crlf + QStringLiteral("THREAD = ") +
+                                  QString::number(NumThread) + TProcesso::Crlf +
+                                  QStringLiteral("ITEM = ") + QString::number(Idx) +
+                                  TProcesso::Crlf + QStringLiteral("RequestStr = ") +
+                                  EscapaControles(RequestStr) + TProcesso::Crlf +
+                                  QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) +
+                                  TProcesso::Crlf + TProcesso::Hifens;
             } catch (...) {
             }
         }
@@ -296,9 +296,9 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
                                  TThreadProcesso& Slot) {
     // Built only for a failed attempt: the successful ones are the per-record path.
     const auto Cabeca = [NumThread, Idx](int Tentativa) {
-        return QStringLiteral("THREAD = ") + QString::number(NumThread) + Crlf +
-               QStringLiteral("ITEM = ") + QString::number(Idx) + Crlf +
-               QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + Crlf;
+        return QStringLiteral("THREAD = ") + QString::number(NumThread) + TProcesso::Crlf +
+               QStringLiteral("ITEM = ") + QString::number(Idx) + TProcesso::Crlf +
+               QStringLiteral("TENTATIVA = ") + QString::number(Tentativa) + TProcesso::Crlf;
     };
     for (int Tentativa = 0; Tentativa < NumTentativas; ++Tentativa) {
         // A cancelled run makes no new attempt: the row is simply sent again by
@@ -311,8 +311,9 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             Request.Execute();
         } catch (const std::exception& E) {
             Slot.Erros << Cabeca(Tentativa) + QStringLiteral("RequestStr = ") +
-                              EscapaControles(RequestStr) + Crlf + QStringLiteral("Erro = ") +
-                              EscapaControles(MensagemDe(E)) + Crlf + Hifens;
+                              EscapaControles(RequestStr) + TProcesso::Crlf +
+                              QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) +
+                              TProcesso::Crlf + TProcesso::Hifens;
             // Given up by the run itself, or an answer beyond the size the program
             // reads: asking again would end the same way.
             if (const auto* T = dynamic_cast<const ERestTransporte*>(&E);
@@ -325,13 +326,13 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
         // The answer is the service's text: only as much of it as a status row keeps
         // goes into the log, and nothing in it can start a line of its own there.
         Slot.Erros << Cabeca(Tentativa) + QStringLiteral("URL = ") +
-                          EscapaControles(Request.GetFullRequestURL()) + Crlf +
+                          EscapaControles(Request.GetFullRequestURL()) + TProcesso::Crlf +
                           QStringLiteral("Response.StatusCode = ") +
-                          QString::number(Response.StatusCode()) + Crlf +
-                          QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) + Crlf +
-                          QStringLiteral("ResponseStr = ") +
+                          QString::number(Response.StatusCode()) + TProcesso::Crlf +
+                          QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
+                          TProcesso::Crlf + QStringLiteral("ResponseStr = ") +
                           EscapaControles(CopiaInicio(Response.Content(), TamanhoRespostaNoLog)) +
-                          Crlf + Hifens;
+                          TProcesso::Crlf + TProcesso::Hifens;
         // The service has judged the record itself: sending it again changes nothing.
         if (Response.Content().contains(QStringLiteral("appErrorCode")))
             return false;

@@ -46,6 +46,9 @@ struct TThreadProcesso {
 class TProcesso {
 public:
     static constexpr int NumTentativas = 3;
+    // Line break and closing line of the error and warning texts of a worker.
+    static inline const QString Crlf = QStringLiteral("\r\n");
+    static inline const QString Hifens = QString(82, u'-');
 
     static void Execute(int NumThreads, int NumRegistros, const TQuery* Qry,
                         TFuncGetRESTRequestObj FuncGetRESTRequestObj,

@@ -6,6 +6,7 @@
 #include "routines/FechamentosDiario.h"
 #include "routines/FechamentosPromocao.h"
 #include "routines/Precos.h"
+#include "routines/Promocoes.h"
 #include "routines/Produtos.h"
 
 void RegistraRotinas() {

@@ -1,0 +1,120 @@
+#include "Promocoes.h"
+
+#include "data/Conexao.h"
+#include "data/Query.h"
+#include "rest/ErroRest.h"
+#include "rest/RestRequest.h"
+#include "rest/RestResponse.h"
+#include "util/Excecao.h"
+
+#include <QJsonDocument>
+
+const QString TPromocoes::KSqlPromocoes = QStringLiteral(
+    "SELECT TAB_PARAMETRO_LOJA.COD_EMPRESA_QUORVANTA, "
+    "TAB_PARAMETRO_LOJA.COD_LOJA_QUORVANTA, TAB_LOJA.COD_LOJA, "
+    "TAB_PARAMETRO_LOJA.TIPO_ORDEM_PROMOCAO, 'rechazada' AS DES_TIPO FROM TAB_LOJA INNER "
+    "JOIN TAB_PARAMETRO_LOJA ON TAB_LOJA.COD_LOJA = TAB_PARAMETRO_LOJA.COD_LOJA WHERE "
+    "TAB_LOJA.COD_LOJA &COD_LOJA UNION ALL SELECT "
+    "TAB_PARAMETRO_LOJA.COD_EMPRESA_QUORVANTA, TAB_PARAMETRO_LOJA.COD_LOJA_QUORVANTA, "
+    "TAB_LOJA.COD_LOJA, TAB_PARAMETRO_LOJA.TIPO_ORDEM_PROMOCAO, 'aceptada' AS DES_TIPO "
+    "FROM TAB_LOJA INNER JOIN TAB_PARAMETRO_LOJA ON TAB_LOJA.COD_LOJA = "
+    "TAB_PARAMETRO_LOJA.COD_LOJA WHERE TAB_LOJA.COD_LOJA &COD_LOJA");
+
+TListaQry<TQrysPromocao> TPromocoes::NovaListaQry() {
+    return TListaQry<TQrysPromocao>([](TConexao& Cnx) { return TQrysPromocao::Cria(Cnx); });
+}
+
+void TPromocoes::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TProc ProcApos) {
+    SetClientBasePromocoes();
+    IniciaEnvio(NumThreads, NumRegistros, Qry, std::move(ProcApos));
+}
+
+void TPromocoes::SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx) {
+    Req.SetResource(
+        QStringLiteral("minoristas/{minoId}/locales/{idLocal}/promociones?estado={estado}"));
+    Req.SetUrlSegment(QStringLiteral("minoId"),
+                      Qry.Texto(Idx, QStringLiteral("COD_EMPRESA_QUORVANTA")));
+    Req.SetUrlSegment(QStringLiteral("idLocal"),
+                      Qry.Texto(Idx, QStringLiteral("COD_LOJA_QUORVANTA")));
+    Req.SetUrlSegment(QStringLiteral("estado"), Qry.Texto(Idx, QStringLiteral("DES_TIPO")));
+    Req.SetMethod(TRestMetodo::rmGET);
+}
+
+QString TPromocoes::GetJSON(const TQuery&, int, int) {
+    return QString();
+}
+
+namespace {
+
+// The promotion's per-ticket limit; a request without an answer is tried again.
+qint64 LimitePorCupom(TRestRequest& Req, qint64 Id) {
+    Req.SetUrlSegment(QStringLiteral("idPromo"), QString::number(Id));
+    for (int Tentativa = 1;; ++Tentativa) {
+        try {
+            Req.ClearBody();
+            Req.AddBody(QString(), QStringLiteral("application/json"));
+            Req.Execute();
+            break;
+        } catch (const ERestCancelado&) {
+            throw;
+        } catch (const ERestTransporte&) {
+            if (Tentativa >= TPromocoes::TentativasDetalhe || TProcesso::Abortado.load())
+                throw;
+        }
+    }
+    const QJsonObject Detalhe = QJsonDocument::fromJson(Req.Resposta().Content().toUtf8()).object();
+    return InteiroJson(Detalhe.value(QStringLiteral("limitePromocionesPorTicket")),
+                       QStringLiteral("limitePromocionesPorTicket"));
+}
+
+} // namespace
+
+void TPromocoes::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx,
+                                 const QString&, TRestRequest& Request, TRestResponse& Response,
+                                 bool EnvioSucesso) {
+    if (!EnvioSucesso)
+        return;
+    // The detail requests below reuse the response: the list is copied first. Only
+    // the first page the service gives is read.
+    const QJsonArray Resultados = QJsonDocument::fromJson(Response.Content().toUtf8())
+                                      .object()
+                                      .value(QStringLiteral("results"))
+                                      .toArray();
+    const bool Aceita = Qry.Texto(Idx, QStringLiteral("DES_TIPO")) == u"aceptada";
+    Request.SetResource(QStringLiteral(
+        "minoristas/{minoId}/locales/{idLocal}/promociones/{idPromo}/promocionesXTicket"));
+    Request.SetMethod(TRestMetodo::rmGET);
+
+    TQrysPromocao& Qrys = ListaQry().Get(NumThread, Cnx);
+    QStringList& Avisos = TProcesso::Threads().at(static_cast<size_t>(NumThread))->Avisos;
+    for (int Posicao = 0; Posicao < Resultados.size(); ++Posicao) {
+        const QJsonObject P = Resultados.at(Posicao).toObject();
+        TDadosPromocao D;
+        D.Tipo = P.value(QStringLiteral("tipo")).toString();
+        D.Id = InteiroJson(P.value(QStringLiteral("id")), QStringLiteral("id"));
+        if (!TipoPromocaoSuportado(D.Tipo))
+            continue;
+        D.Limite = LimitePorCupom(Request, D.Id);
+        D.Titulo = P.value(QStringLiteral("titulo")).toString();
+        D.VigenciaDesde = P.value(QStringLiteral("vigenciaDesde")).toString();
+        D.VigenciaHasta = P.value(QStringLiteral("vigenciaHasta")).toString();
+        D.Detalhes = P.value(QStringLiteral("detalles")).toObject();
+        D.Condicao = D.Detalhes.value(QStringLiteral("condiciones"))
+                         .toObject()
+                         .value(QStringLiteral("items"))
+                         .toArray()
+                         .at(0)
+                         .toObject();
+        D.Articulos = D.Condicao.value(QStringLiteral("articulos")).toArray();
+        const QJsonValue Beneficios = D.Detalhes.value(QStringLiteral("beneficios"));
+        D.Beneficio = Beneficios.isNull()
+                          ? QJsonValue(QJsonValue::Null)
+                          : Beneficios.toObject().value(QStringLiteral("items")).toArray().at(0);
+        D.Aceita = Aceita;
+        D.CodLoja = int(Qry.Inteiro(Idx, QStringLiteral("COD_LOJA")));
+        D.TipoOrdemPromocao = int(Qry.Inteiro(Idx, QStringLiteral("TIPO_ORDEM_PROMOCAO")));
+        D.NumThread = NumThread;
+        D.Posicao = Posicao;
+        ImportaPromocao(Qrys, D, Avisos);
+    }
+}
