@@ -85,6 +85,11 @@ const char* const KSqlInsProgBrindeEAN =
     "INSERT INTO  TAB_PROGRAMACAO_BRINDES_EAN (COD_PROG, COD_PRODUTO, COD_LOJA, COD_EAN) "
     "VALUES (:COD_PROG, :COD_PRODUTO, :COD_LOJA, :COD_EAN)";
 
+// Whether an article already belongs to the promotion, whatever its dates.
+const char* const KSqlPesqItemProg =
+    "SELECT COD_PRODUTO FROM TAB_PRODUTO_PROG WHERE COD_PROG = :COD_PROG AND COD_PRODUTO = "
+    ":COD_PRODUTO AND COD_LOJA = :COD_LOJA";
+
 } // namespace
 
 namespace {
@@ -140,6 +145,15 @@ bool ProgramacaoAtiva(const TQuery& Q) {
            Agora < Momento("DTA_FINAL", "HOR_FINAL");
 }
 
+bool ItemNaProgramacao(TQuery& Pesq, qint64 CodProg, const QString& Produto, int CodLoja) {
+    Pesq.Close();
+    Pesq.SetParam(QStringLiteral("COD_PROG"), CodProg);
+    Pesq.SetParam(QStringLiteral("COD_PRODUTO"), Produto);
+    Pesq.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
+    Pesq.Open();
+    return !Pesq.Vazia();
+}
+
 void ExecutaIgnorandoErro(TQuery& Q) {
     try {
         Q.Execute();
@@ -186,7 +200,7 @@ void SincronizaItens(TQrysPromocao& Q, const TMetodo& M, QStringList& Avisos) {
         Pesq.Open();
         if (Pesq.Vazia()) {
             Avisos << M.Cabeca() + QStringLiteral("Loja = ") + QString::number(D.CodLoja) + L +
-                          QStringLiteral("Código de barras = ") + Recebido + L +
+                          QStringLiteral("Código de barras = ") + EscapaControles(Recebido) + L +
                           QStringLiteral("Aviso = Código de barras não encontrado, o produto não "
                                          "foi adicionado a oferta.") +
                           L + TProcesso::Hifens;
@@ -212,7 +226,8 @@ void SincronizaItens(TQrysPromocao& Q, const TMetodo& M, QStringList& Avisos) {
             if (ProgramacaoAtiva(Outras)) {
                 const QString Aviso = M.Cabeca() + QStringLiteral("Produto = ") + Produto + L +
                                       QStringLiteral("Loja = ") + QString::number(D.CodLoja) + L +
-                                      QStringLiteral("Código de barras = ") + Recebido + L;
+                                      QStringLiteral("Código de barras = ") +
+                                      EscapaControles(Recebido) + L;
                 if (D.TipoOrdemPromocao == 0) {
                     Avisos << Aviso + QStringLiteral("Prioridade da promoção = Vigente no ERP") +
                                   L +
@@ -247,7 +262,17 @@ void SincronizaItens(TQrysPromocao& Q, const TMetodo& M, QStringList& Avisos) {
         Q.QryInsProgItens->SetParam(QStringLiteral("COD_PRODUTO"), Produto);
         Q.QryInsProgItens->SetParam(QStringLiteral("COD_LOJA"), D.CodLoja);
         Q.QryInsProgItens->SetParam(QStringLiteral("VAL_PROG"), 0);
-        Q.QryInsProgItens->Execute();
+        try {
+            Q.QryInsProgItens->Execute();
+        } catch (const EBancoDados&) {
+            // The look-up above only sees promotions that have not ended: an accepted
+            // promotion whose end has passed holds its articles all the same, and
+            // placing one again would stop the rest of the list at every download.
+            if (!ItemNaProgramacao(*Q.QryPesqItemProg, M.CodProg, Produto, D.CodLoja))
+                throw;
+            Registra(Produto, Ean);
+            continue;
+        }
         if (Brindes) {
             Q.QryInsProgBrindes->SetParam(QStringLiteral("COD_PROG"), M.CodProg);
             Q.QryInsProgBrindes->SetParam(QStringLiteral("COD_PRODUTO"), Produto);
@@ -354,6 +379,7 @@ std::unique_ptr<TQrysPromocao> TQrysPromocao::Cria(TConexao& Cnx) {
     Q->QryInsProgBrindes = Nova(KSqlInsProgBrindes);
     Q->QryInsProgEAN = Nova(KSqlInsProgEAN);
     Q->QryInsProgBrindeEAN = Nova(KSqlInsProgBrindeEAN);
+    Q->QryPesqItemProg = Nova(KSqlPesqItemProg);
     return Q;
 }
 

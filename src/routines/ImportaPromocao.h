@@ -31,6 +31,8 @@ struct TQrysPromocao {
     std::unique_ptr<TQuery> QryInsProgBrindes;
     std::unique_ptr<TQuery> QryInsProgEAN;
     std::unique_ptr<TQuery> QryInsProgBrindeEAN;
+    // Whether an article is already in the promotion, ended or not.
+    std::unique_ptr<TQuery> QryPesqItemProg;
 
     static std::unique_ptr<TQrysPromocao> Cria(TConexao& Cnx);
 };

@@ -49,6 +49,11 @@ protected:
         Ambiente.Banco().Executa(Sql);
     }
 
+    // A promotion's validity by default: running today, whatever day the test runs.
+    static QDate Inicio() { return QDate::currentDate().addDays(-11); }
+    static QDate Fim() { return QDate::currentDate().addDays(19); }
+    static QString Data(const QDate& D) { return D.toString(QStringLiteral("dd/MM/yyyy")); }
+
     // A promotion of the service as its list carries it.
     static json Promocao(qint64 Id, const std::string& Tipo, const std::vector<std::string>& Eans,
                          json Detalhes = json::object(), int Cantidad = 3) {
@@ -58,12 +63,13 @@ protected:
         Detalhes["condiciones"] = {{"items", {{{"cantidad", Cantidad}, {"articulos", Artigos}}}}};
         if (!Detalhes.contains("beneficios"))
             Detalhes["beneficios"] = nullptr;
-        return {{"id", std::to_string(Id)},
-                {"tipo", Tipo},
-                {"titulo", "Promocao " + std::to_string(Id)},
-                {"vigenciaDesde", "2026-12-01T00:00:00.000-0300"},
-                {"vigenciaHasta", "2026-12-31T23:59:59.000-0300"},
-                {"detalles", Detalhes}};
+        return {
+            {"id", std::to_string(Id)},
+            {"tipo", Tipo},
+            {"titulo", "Promocao " + std::to_string(Id)},
+            {"vigenciaDesde", Inicio().toString(Qt::ISODate).toStdString() + "T00:00:00.000-0300"},
+            {"vigenciaHasta", Fim().toString(Qt::ISODate).toStdString() + "T23:59:59.000-0300"},
+            {"detalles", Detalhes}};
     }
 
     // The service's lists of service store 3 (store 1) and the per-ticket limit of

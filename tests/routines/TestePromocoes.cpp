@@ -88,8 +88,9 @@ TEST_F(Promocoes, EachKindGetsItsMechanicsAndTheUnknownOnesAreSkipped) {
     EXPECT_EQ(Linhas("SELECT COD_PROG, DES_PROGRAMACAO, DTA_INICIAL, DTA_FINAL, FLG_INICIO, "
                      "HOR_INICIO, HOR_FINAL, COD_LOJA, FLG_QUORVANTA_ACEITA FROM TAB_PROGRAMACAO "
                      "WHERE COD_QUORVANTA = 501"),
-              QStringList{"COD_PROG=1|DES_PROGRAMACAO=PROMOCAO 501|DTA_INICIAL=01/12/2026|"
-                          "DTA_FINAL=31/12/2026|FLG_INICIO=S|HOR_INICIO=1|HOR_FINAL=23|COD_LOJA=1|"
+              QStringList{"COD_PROG=1|DES_PROGRAMACAO=PROMOCAO 501|DTA_INICIAL=" + Data(Inicio()) +
+                          "|DTA_FINAL=" + Data(Fim()) +
+                          "|FLG_INICIO=S|HOR_INICIO=1|HOR_FINAL=23|COD_LOJA=1|"
                           "FLG_QUORVANTA_ACEITA=S"});
     EXPECT_TRUE(Erros().isEmpty()) << Erros().join(u'\n').toStdString();
 }
@@ -151,8 +152,10 @@ TEST_F(Promocoes, APromotionLivesFromCreatedToCancelledAndBack) {
     DefineListas(json::array({P}));
     Envia(1, 1);
     EXPECT_EQ(Cabecalho(601), "COD_PROG=1|DES_PROGRAMACAO=LEVE TRêS PAGUE DOIS EM TODOS OS "
-                              "REFRIGERANTES DE |DTA_FINAL=31/12/2026|HOR_FINAL=23|"
-                              "FLG_QUORVANTA_ACEITA=S");
+                              "REFRIGERANTES DE |DTA_FINAL=" +
+                                  Data(Fim()) +
+                                  "|HOR_FINAL=23|"
+                                  "FLG_QUORVANTA_ACEITA=S");
 
     // Refused: it ends today at 01:00 and says so in its description.
     Ambiente.Banco().Executa(QStringList{"UPDATE TAB_PRODUTO_PROG SET FLG_CARGA_PDV = 'S'"});
@@ -169,8 +172,10 @@ TEST_F(Promocoes, APromotionLivesFromCreatedToCancelledAndBack) {
     DefineListas(json::array({P}), json::array({P}));
     Envia(1, 1);
     EXPECT_EQ(Cabecalho(601), "COD_PROG=1|DES_PROGRAMACAO=LEVE TRêS PAGUE DOIS EM TODOS OS "
-                              "REFRIGERANTES DE |DTA_FINAL=31/12/2026|HOR_FINAL=23|"
-                              "FLG_QUORVANTA_ACEITA=S");
+                              "REFRIGERANTES DE |DTA_FINAL=" +
+                                  Data(Fim()) +
+                                  "|HOR_FINAL=23|"
+                                  "FLG_QUORVANTA_ACEITA=S");
     EXPECT_EQ(Linhas("SELECT FLG_CARGA_PDV FROM TAB_PRODUTO_PROG"), QStringList{"FLG_CARGA_PDV=N"});
     EXPECT_EQ(Programacoes(), 1);
 }
@@ -260,4 +265,35 @@ TEST_F(Promocoes, TheLimitIsAskedAgainWhileTheServiceGivesNoAnswer) {
             EXPECT_EQ(Erros().size(), 1);
         }
     }
+}
+
+TEST_F(Promocoes, AnAcceptedPromotionPastItsEndKeepsItsArticlesAndTheListGoesOn) {
+    // The service still lists a promotion that ended yesterday: its articles are no
+    // longer found by the look-up of running promotions, yet they are its items.
+    json Vencida = Promocao(951, "LLEVA_PAGA", {"7891234567895"}, {{"paga", 2}});
+    Vencida["vigenciaHasta"] = Hoje.addDays(-1).toString(Qt::ISODate).toStdString();
+    json Seguinte = Promocao(952, "LLEVA_PAGA", {"7890000000024"}, {{"paga", 2}});
+    for (int Download = 1; Download <= 2; ++Download) {
+        SCOPED_TRACE(Download);
+        DefineListas(json::array({Vencida, Seguinte}));
+        Seguinte["titulo"] = "Promocao 952 renovada";
+        Envia(1, 1);
+        EXPECT_TRUE(Erros().isEmpty()) << Erros().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Linhas("SELECT P.COD_QUORVANTA, I.COD_PRODUTO, P.DES_PROGRAMACAO FROM "
+                     "TAB_PRODUTO_PROG I JOIN TAB_PROGRAMACAO P ON P.COD_PROG = I.COD_PROG "
+                     "ORDER BY 1"),
+              (QStringList{"COD_QUORVANTA=951|COD_PRODUTO=A1|DES_PROGRAMACAO=PROMOCAO 951",
+                           "COD_QUORVANTA=952|COD_PRODUTO=A4|DES_PROGRAMACAO=PROMOCAO 952 "
+                           "RENOVADA"}));
+}
+
+TEST_F(Promocoes, ABarcodeCannotForgeLinesInTheRunLog) {
+    DefineListas(json::array({Promocao(
+        961, "LLEVA_PAGA", {"789\r\n2026-12-12 10:00:00 Envio concluido"}, {{"paga", 2}})}));
+    Envia(1, 1);
+    ASSERT_EQ(Avisos().size(), 1);
+    EXPECT_TRUE(Avisos()[0].contains(
+        QStringLiteral("Código de barras = 789\\r\\n2026-12-12 10:00:00 Envio concluido\r\n")))
+        << Avisos()[0].toStdString();
 }
