@@ -131,20 +131,6 @@ protected:
                             .arg(Loja)});
     }
 
-    // Rows of a query, each as "column=value" joined by "|".
-    QStringList Linhas(const QString& Sql) {
-        TQuery Q(Ambiente.Banco().Cnx(), Sql);
-        Q.Open();
-        QStringList R;
-        for (int I = 0; I < Q.RecordCount(); ++I) {
-            QStringList Campos;
-            for (const QString& C : Q.Campos())
-                Campos << C + u'=' + Q.Texto(I, C);
-            R << Campos.join(u'|');
-        }
-        return R;
-    }
-
     // "COD_PROG:COD_PRODUTO" of a table's rows of the store, in order.
     QStringList Itens(const QString& Tabela, int Loja = 1) {
         QStringList R;

@@ -30,6 +30,20 @@ protected:
         ASSERT_EQ(Apos, 1);
     }
 
+    // Rows of a query, each as "column=value" joined by "|".
+    QStringList Linhas(const QString& Sql) {
+        TQuery Q(Ambiente.Banco().Cnx(), Sql);
+        Q.Open();
+        QStringList R;
+        for (int I = 0; I < Q.RecordCount(); ++I) {
+            QStringList Campos;
+            for (const QString& C : Q.Campos())
+                Campos << C + u'=' + Q.Texto(I, C);
+            R << Campos.join(u'|');
+        }
+        return R;
+    }
+
     std::unique_ptr<TQuery> Fonte;
     // What the routine's step sets on the source besides the store (day, macros).
     std::function<void(TQuery&)> AntesDeAbrir;

@@ -82,20 +82,6 @@ protected:
     }
     virtual void Prepara(TQuery&) {}
 
-    // Rows of a status table, in key order; each as "column=value" joined by "|".
-    QStringList Linhas(const QString& Sql) {
-        TQuery Q(this->Ambiente.Banco().Cnx(), Sql);
-        Q.Open();
-        QStringList R;
-        for (int I = 0; I < Q.RecordCount(); ++I) {
-            QStringList Campos;
-            for (const QString& C : Q.Campos())
-                Campos << C + u'=' + Q.Texto(I, C);
-            R << Campos.join(u'|');
-        }
-        return R;
-    }
-
     // Bodies the simulator received for an endpoint, in arrival order.
     QStringList Corpos(const std::string& Endpoint) {
         QStringList R;
