@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The agent on an embedded demo ERP: installs what is missing, builds, creates the
-# demo ERP (once; later runs reuse it), starts the service simulator on a free port,
-# runs a catalogue synchronisation without a window, then sends the demo's last
-# complete sales day (every active store has sales and a fiscal summary that agrees)
-# for every participating store, shows what the simulator received per kind and how
-# the day stands, and stops the simulator. A run on a folder where all of that was
-# already sent sends nothing and says so. Exits non-zero when either run fails.
+# demo ERP (once; later runs reuse it), starts the service simulator on a free port
+# with the demo's promotions, runs without a window a catalogue synchronisation, a
+# promotions synchronisation (what it created, refreshed and cancelled per store is
+# read back from the ERP's promotion tables, with its warnings), then sends the demo's
+# last complete sales day (every active store has sales and a fiscal summary that
+# agrees) for every participating store, shows what the simulator received per kind
+# and how the day stands, and stops the simulator. A run on a folder where all of that
+# was already done sends nothing, creates no promotion and says so. Exits non-zero
+# when any run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$(pwd)
@@ -20,8 +23,10 @@ AGENTE="$RAIZ/$BUILD_DIR/src/app/kelquorvanta"
 SIMULADOR="$RAIZ/$BUILD_DIR/tools/quorvanta-sim/quorvanta-sim"
 DEMO_ERP="$RAIZ/$BUILD_DIR/tools/demo-erp/demo-erp"
 # Written by demo-erp beside the database: the dates the demo was built with, so that
-# a later run on another date still sends the same day.
+# a later run on another date still sends the same day, and the promotions the
+# simulator offers the stores (made from the demo's own articles and store codes).
 RESUMO="$DEMO/demo-erp.txt"
+PROMOCOES="$DEMO/promocoes.json"
 mkdir -p "$DEMO"
 
 SIM_PID=""
@@ -39,8 +44,24 @@ erp() {
   isql-fb -q -user SYSDBA -password masterkey "$DEMO/ERP.FDB"
 }
 
+# The demo ERP comes first: the simulator starts with its promotions, and the stores
+# are then pointed at the simulator's port, which changes from run to run.
+if [ ! -f "$DEMO/ERP.FDB" ]; then
+  echo "Criando o ERP de demonstração em $DEMO"
+  "$DEMO_ERP" --pasta "$DEMO"
+elif [ ! -f "$RESUMO" ] || [ ! -f "$PROMOCOES" ]; then
+  echo "O ERP de demonstração em $DEMO não tem $(basename "$RESUMO") ou" \
+    "$(basename "$PROMOCOES") (versão anterior); criando-o de novo"
+  "$DEMO_ERP" --pasta "$DEMO" --substituir
+else
+  echo "Reutilizando o ERP de demonstração em $DEMO" \
+    "(data de referência $(sed -n 's/^referencia=//p' "$RESUMO"))"
+fi
+DIA=$(sed -n 's/^ultimo_dia_completo=//p' "$RESUMO")
+
 rm -f "$DEMO/sim.porta"
-"$SIMULADOR" --usuario demo:demo --arquivo-porta "$DEMO/sim.porta" >"$DEMO/simulador.log" 2>&1 &
+"$SIMULADOR" --usuario demo:demo --promocoes "$PROMOCOES" --arquivo-porta "$DEMO/sim.porta" \
+  >"$DEMO/simulador.log" 2>&1 &
 SIM_PID=$!
 for _ in $(seq 1 100); do
   [ -s "$DEMO/sim.porta" ] && break
@@ -49,21 +70,8 @@ done
 [ -s "$DEMO/sim.porta" ] || { echo "O simulador não iniciou; veja $DEMO/simulador.log" >&2; exit 1; }
 PORTA=$(cat "$DEMO/sim.porta")
 URL="http://127.0.0.1:$PORTA/"
-echo "Simulador do serviço Quorvanta em $URL"
-
-if [ ! -f "$DEMO/ERP.FDB" ]; then
-  echo "Criando o ERP de demonstração em $DEMO"
-  "$DEMO_ERP" --pasta "$DEMO" --url "$URL"
-elif [ ! -f "$RESUMO" ]; then
-  echo "O ERP de demonstração em $DEMO não tem $(basename "$RESUMO") (versão anterior); criando-o de novo"
-  "$DEMO_ERP" --pasta "$DEMO" --url "$URL" --substituir
-else
-  echo "Reutilizando o ERP de demonstração em $DEMO" \
-    "(data de referência $(sed -n 's/^referencia=//p' "$RESUMO"))"
-  # The simulator's port changes from run to run; the stores follow it.
-  printf "UPDATE TAB_PARAMETRO_LOJA SET DES_URL_QUORVANTA = '%s';\nCOMMIT;\n" "$URL" | erp >/dev/null
-fi
-DIA=$(sed -n 's/^ultimo_dia_completo=//p' "$RESUMO")
+echo "Simulador do serviço Quorvanta em $URL (promoções de $(basename "$PROMOCOES"))"
+printf "UPDATE TAB_PARAMETRO_LOJA SET DES_URL_QUORVANTA = '%s';\nCOMMIT;\n" "$URL" | erp >/dev/null
 
 # "<store> <S|N>" per participating store with a send row for the day.
 situacao_dia() {
@@ -78,12 +86,99 @@ KELQUORVANTA_HOME="$DEMO" "$AGENTE" --run produtos
 CODIGO_PRODUTOS=$?
 set -e
 
+# One line per promotion of the ERP, fields separated by ';': store, service id (empty
+# for the ERP's own), code, accepted flag, articles, gifts, description.
+promocoes_erp() {
+  printf "%s\n" "SET HEADING OFF;" \
+    "SELECT P.COD_LOJA || ';' || COALESCE(P.COD_QUORVANTA, '') || ';' || P.COD_PROG || ';' ||
+       COALESCE(P.FLG_QUORVANTA_ACEITA, '') || ';' ||
+       (SELECT COUNT(*) FROM TAB_PRODUTO_PROG I WHERE I.COD_PROG = P.COD_PROG) || ';' ||
+       (SELECT COUNT(*) FROM TAB_PRODUTO_PROG_BRINDES B WHERE B.COD_PROG = P.COD_PROG) || ';' ||
+       COALESCE(P.DES_PROGRAMACAO, '')
+     FROM TAB_PROGRAMACAO P
+     ORDER BY P.COD_LOJA, CASE WHEN P.COD_QUORVANTA IS NULL THEN 1 ELSE 0 END,
+       P.COD_QUORVANTA, P.COD_PROG;" | erp | sed 's/[[:space:]]*$//' | grep ';' || true
+}
+# Participating stores: active, with their service parameters.
+lojas_participantes() {
+  printf "%s\n" "SET HEADING OFF;" \
+    "SELECT L.COD_LOJA FROM TAB_LOJA L JOIN TAB_PARAMETRO_LOJA P ON P.COD_LOJA = L.COD_LOJA
+     WHERE L.FLG_DESATIVADA = 'N' ORDER BY L.COD_LOJA;" | erp | awk 'NF == 1 { print $1 }'
+}
+plural() { # count, singular, plural
+  if [ "$1" -eq 1 ]; then echo "$1 $2"; else echo "$1 $3"; fi
+}
+
+echo
+echo "== Sincronização de promoções (kelquorvanta --run promocoes) =="
+PROMOCOES_ANTES=$(promocoes_erp)
+LOG_DIA="$DEMO/KELQUORVANTA_LOGS/$(date +%Y-%m-%d).log"
+TAMANHO_LOG=$(stat -c %s "$LOG_DIA" 2>/dev/null || echo 0)
+set +e
+KELQUORVANTA_HOME="$DEMO" "$AGENTE" --run promocoes | tee "$DEMO/promocoes-saida.txt"
+CODIGO_PROMOCOES=${PIPESTATUS[0]}
+set -e
+# The run logs, per store, how many warnings it wrote to the day file.
+AVISOS=$(grep -o 'alguns avisos([0-9]*)' "$DEMO/promocoes-saida.txt" | grep -o '[0-9]*' |
+  awk '{ s += $1 } END { print s + 0 }')
+
+echo
+echo "== Promoções no ERP após a sincronização (TAB_PROGRAMACAO e seus artigos) =="
+PROMOCOES_DEPOIS=$(promocoes_erp)
+CRIADAS=0
+ATUALIZADAS=0
+CANCELADAS=0
+for LOJA in $(lojas_participantes); do
+  DA_LOJA=$(awk -F';' -v L="$LOJA" '$1 == L' <<<"$PROMOCOES_DEPOIS")
+  if ! awk -F';' '$2 != "" { achou = 1 } END { exit !achou }' <<<"$DA_LOJA"; then
+    echo "  loja $LOJA: nenhuma promoção do serviço"
+  fi
+  [ -n "$DA_LOJA" ] || continue
+  while IFS=';' read -r _ ID PROG FLAG ARTIGOS BRINDES DESCRICAO; do
+    DETALHE="$(plural "$ARTIGOS" artigo artigos)"
+    [ "$BRINDES" -gt 0 ] && DETALHE="$DETALHE, $(plural "$BRINDES" brinde brindes)"
+    if [ -z "$ID" ]; then
+      echo "  loja $LOJA: programação $PROG do próprio ERP: $DESCRICAO ($DETALHE)"
+      continue
+    fi
+    ANTES=$(awk -F';' -v L="$LOJA" -v I="$ID" '$1 == L && $2 == I { print $4 }' <<<"$PROMOCOES_ANTES")
+    if [ "$FLAG" = N ]; then
+      SITUACAO="recusada"
+      if [ "$ANTES" = N ]; then O_QUE="já estava cancelada"; else O_QUE="cancelada"; fi
+      CANCELADAS=$((CANCELADAS + 1))
+    else
+      SITUACAO="aceita"
+      if [ -z "$ANTES" ]; then
+        O_QUE="criada"
+        CRIADAS=$((CRIADAS + 1))
+      else
+        O_QUE="atualizada"
+        ATUALIZADAS=$((ATUALIZADAS + 1))
+      fi
+    fi
+    echo "  loja $LOJA: promoção $ID $DESCRICAO — $O_QUE (programação $PROG, $SITUACAO, $DETALHE)"
+  done <<<"$DA_LOJA"
+done
+echo "Promoções do serviço nesta execução: $CRIADAS criada(s), $ATUALIZADAS atualizada(s)," \
+  "$CANCELADAS cancelada(s); $AVISOS aviso(s)."
+if [ "$CRIADAS" -eq 0 ] && [ $((ATUALIZADAS + CANCELADAS)) -gt 0 ]; then
+  echo "Nada novo: as promoções do serviço já estavam no ERP e foram só atualizadas."
+fi
+if [ "$AVISOS" -gt 0 ] && [ -f "$LOG_DIA" ]; then
+  echo "Avisos (do log do dia, $LOG_DIA):"
+  tail -c +$((TAMANHO_LOG + 1)) "$LOG_DIA" | tr -d '\r' | awk '
+    /^Programação\(Quorvanta\) = / { promo = $3 }
+    /^Loja = / { loja = $3 }
+    /^Aviso = / { sub(/^Aviso = /, ""); print "  loja " loja ", promoção " promo ": " $0 }'
+fi
+
 CODIGO_VENDAS=0
 CONCLUIDO_ANTES=0
 echo
 if [ -z "$DIA" ]; then
   echo "== Vendas: o ERP de demonstração não tem dia de vendas completo; nada a enviar =="
 else
+  # A sales run also synchronises the catalogue and the promotions again (nothing new).
   echo "== Vendas de $DIA, o último dia completo da demonstração" \
     "(kelquorvanta --run vendas --data $DIA) =="
   ANTES=$(situacao_dia)
@@ -123,6 +218,8 @@ for TIPO in "articulos:produtos" "precios:preços" "barras:códigos de barras" \
     *) RECEBIDAS_VENDAS=$((RECEBIDAS_VENDAS + RECEBIDAS)) ;;
   esac
 done
+echo "  listas de promoções pedidas (promociones): $(contagem promociones recebidas)," \
+  "limites por cupom (promocionesXTicket): $(contagem promocionesXTicket recebidas)"
 if [ "$RECEBIDAS_CATALOGO" -eq 0 ]; then
   echo "Catálogo: nada enviado; produtos, preços e códigos de barras não mudaram desde o envio anterior."
 fi
@@ -143,11 +240,13 @@ fi
 echo
 echo "Logs do agente: $DEMO/KELQUORVANTA_LOGS/"
 echo "Arquivos JSON:  $DEMO/KELQUORVANTA_JSONS/"
-if [ "$CODIGO_PRODUTOS" -ne 0 ] || [ "$CODIGO_VENDAS" -ne 0 ]; then
-  echo "Falha: kelquorvanta --run produtos terminou com o código $CODIGO_PRODUTOS e" \
-    "--run vendas com o código $CODIGO_VENDAS (1: algum registro falhou, o envio foi" \
-    "cancelado ou uma rotina não está disponível nesta versão, veja as linhas [log] acima;" \
-    "2: o envio não começou)." >&2
-  [ "$CODIGO_PRODUTOS" -ne 0 ] && exit "$CODIGO_PRODUTOS"
+if [ "$CODIGO_PRODUTOS" -ne 0 ] || [ "$CODIGO_PROMOCOES" -ne 0 ] || [ "$CODIGO_VENDAS" -ne 0 ]; then
+  echo "Falha: kelquorvanta --run produtos terminou com o código $CODIGO_PRODUTOS," \
+    "--run promocoes com o código $CODIGO_PROMOCOES e --run vendas com o código" \
+    "$CODIGO_VENDAS (1: algum registro falhou, o envio foi cancelado ou uma rotina não está" \
+    "disponível nesta versão, veja as linhas [log] acima; 2: o envio não começou)." >&2
+  for CODIGO in "$CODIGO_PRODUTOS" "$CODIGO_PROMOCOES"; do
+    [ "$CODIGO" -ne 0 ] && exit "$CODIGO"
+  done
   exit "$CODIGO_VENDAS"
 fi

@@ -15,6 +15,8 @@ void RegistraRotinas() {
     TRegistroRotinas::Registra(TIndiceRotina::irPrecos, {TPrecos::KSqlPrecos, &TPrecos::Execute});
     TRegistroRotinas::Registra(TIndiceRotina::irCodigoBarras,
                                {TCodigoBarras::KSqlCodigoBarras, &TCodigoBarras::Execute});
+    TRegistroRotinas::Registra(TIndiceRotina::irPromocoes,
+                               {TPromocoes::KSqlPromocoes, &TPromocoes::Execute});
     TRegistroRotinas::Registra(TIndiceRotina::irCupons, {TCupons::KSqlCupons, &TCupons::Execute,
                                                          &TCupons::FQryCuponsBeforeOpen});
     TRegistroRotinas::Registra(

@@ -65,6 +65,20 @@ protected:
         Q.Open();
         return Q.Inteiro(0, QStringLiteral("N"));
     }
+    // Every row of a query, its columns joined with "|".
+    QStringList Linhas(const QString& Sql) {
+        TConexao Cnx = Conexao();
+        TQuery Q(Cnx, Sql);
+        Q.Open();
+        QStringList R;
+        for (int I = 0; I < Q.RecordCount(); ++I) {
+            QStringList Colunas;
+            for (const QString& C : Q.Campos())
+                Colunas << Q.Texto(I, C);
+            R << Colunas.join(u'|');
+        }
+        return R;
+    }
     QString Texto(const QString& Sql) {
         TConexao Cnx = Conexao();
         TQuery Q(Cnx, Sql);

@@ -49,11 +49,9 @@ TEST_F(VendasDemo, AStoresLastCompleteDayGoesWholeOnceAndIsConcluded) {
     const QStringList Argumentos{
         "--run", "vendas", "--loja", QString::number(KLoja), "--data", Dia.toString(Qt::ISODate)};
     QString Saida;
-    const int CodigoSaida = Executa(Argumentos, &Saida);
-    // A sales run also downloads the promotions: a build still without that routine
-    // ends the run with 1, with every record sent.
-    EXPECT_EQ(CodigoSaida, Saida.contains(QStringLiteral("Rotina não disponível")) ? 1 : 0)
-        << Saida.toStdString();
+    // A sales run also downloads the store's promotions (none here): every routine is
+    // there and every record goes.
+    ASSERT_EQ(Executa(Argumentos, &Saida), 0) << Saida.toStdString();
 
     const struct {
         const char* Endpoint;
@@ -97,7 +95,7 @@ TEST_F(VendasDemo, AStoresLastCompleteDayGoesWholeOnceAndIsConcluded) {
         QStringLiteral("SELECT COUNT(*) N") +
         DoDia(QStringLiteral("TAB_QUORVANTA_LOG"), QStringLiteral("DTA_ENVIO"));
     const qint64 RegistrosAntes = Conta(Registros);
-    EXPECT_EQ(Executa(Argumentos, &Saida), CodigoSaida) << Saida.toStdString();
+    EXPECT_EQ(Executa(Argumentos, &Saida), 0) << Saida.toStdString();
     EXPECT_EQ(Recebidas(Envios), Enviados) << Saida.toStdString();
     EXPECT_EQ(Conta(Registros), RegistrosAntes) << Saida.toStdString();
     EXPECT_EQ(Texto(QStringLiteral("SELECT FLG_CONCLUIDO") +

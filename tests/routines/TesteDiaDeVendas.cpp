@@ -87,11 +87,12 @@ protected:
             .join(u',');
     }
 
-    // Sales documents the service accepted (the catalogue of the fixture goes too).
+    // Sales documents the service accepted (the catalogue of the fixture goes too, and
+    // the run asks for the store's promotion lists).
     std::map<std::string, int> Recebidos() {
         std::map<std::string, int> R;
         for (const auto& Req : Simulador.Requisicoes())
-            if (Req.Status == 200 && Req.Endpoint != "articulos")
+            if (Req.Status == 200 && Req.Endpoint != "articulos" && Req.Endpoint != "promociones")
                 ++R[Req.Endpoint];
         return R;
     }

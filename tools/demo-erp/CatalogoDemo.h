@@ -43,7 +43,3 @@ int PrecoCentavos(const TProdutoDemo& Produto, const TLojaDemo& Loja);
 // TAB_PRODUTO, TAB_CODIGO_BARRA, TAB_PRODUTO_LOJA; fills the catalogue counts.
 void InsereCatalogo(QSqlDatabase& Banco, const QList<TProdutoDemo>& Produtos,
                     const QList<TLojaDemo>& Lojas, const QDate& Referencia, TResumoDemoErp& Resumo);
-
-// The ERP's own promotion on coffee at store 1 and the promotion code counter above it.
-void InserePromocoesErp(QSqlDatabase& Banco, const QList<TProdutoDemo>& Produtos,
-                        const QDate& Referencia);

@@ -3,6 +3,7 @@
 #include "CatalogoDemo.h"
 #include "InsercaoLote.h"
 #include "LojasDemo.h"
+#include "PromocoesDemo.h"
 #include "VendasDemo.h"
 #include "data/ArquivoSCONF.h"
 #include "data/Conexao.h"
@@ -13,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 const QString TDemoErp::KArquivoBanco = QStringLiteral("ERP.FDB");
 const QString TDemoErp::KArquivoResumo = QStringLiteral("demo-erp.txt");
+const QString TDemoErp::KArquivoPromocoes = QStringLiteral("promocoes.json");
 const QString TDemoErp::KVendorLib = QStringLiteral("libfbclient.so.2");
 
 namespace {
@@ -85,6 +88,16 @@ QString GravaResumo(const TOpcoesDemoErp& Opcoes, const TResumoDemoErp& Resumo) 
     return Arquivo;
 }
 
+QString GravaPromocoes(const TOpcoesDemoErp& Opcoes, const QJsonObject& Promocoes) {
+    const QString Arquivo =
+        QFileInfo(QDir(Opcoes.Pasta), TDemoErp::KArquivoPromocoes).absoluteFilePath();
+    QFile Saida(Arquivo);
+    if (!Saida.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        Saida.write(QJsonDocument(Promocoes).toJson(QJsonDocument::Indented)) < 0 || !Saida.flush())
+        throw TExcecao(QStringLiteral("Não foi possível gravar %1.").arg(Arquivo));
+    return Arquivo;
+}
+
 } // namespace
 
 TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
@@ -109,10 +122,12 @@ TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
         EmTransacao(Banco, [&] { InsereLojas(Banco, Opcoes, Lojas); });
         EmTransacao(Banco, [&] {
             InsereCatalogo(Banco, Produtos, Lojas, Referencia, Resumo);
-            InserePromocoesErp(Banco, Produtos, Referencia);
+            InserePromocoesErp(Banco, Produtos, Lojas, Referencia);
         });
         EmTransacao(Banco,
                     [&] { InsereVendas(Banco, Opcoes, Lojas, Produtos, Referencia, Resumo); });
+        Resumo.ArquivoPromocoes = GravaPromocoes(
+            Opcoes, PromocoesServicoDemo(Produtos, Lojas, Resumo.PrimeiroDia, Referencia));
         Resumo.Lojas = int(Lojas.size());
         Resumo.LojasAtivas = int(std::count_if(Lojas.cbegin(), Lojas.cend(),
                                                [](const TLojaDemo& L) { return !L.Desativada; }));

@@ -16,6 +16,9 @@ public:
     // script that reuses the folder on a later date still finds the days it was built
     // with.
     static const QString KArquivoResumo; // "demo-erp.txt"
+    // The service's promotions for the demo's stores, for the simulator
+    // (quorvanta-sim --promocoes; PromocoesDemo.h tells what they hold).
+    static const QString KArquivoPromocoes; // "promocoes.json"
     // Client library named in sconf.xml (the agent's driver loads its own).
     static const QString KVendorLib;
 };

@@ -26,6 +26,7 @@ struct TResumoDemoErp {
     QString ArquivoBanco;
     QString ArquivoSCONF;
     QString ArquivoResumo; // these dates as key=value lines, for scripts (TDemoErp::KArquivoResumo)
+    QString ArquivoPromocoes; // the simulator's promotions fixture (TDemoErp::KArquivoPromocoes)
     int Lojas = 0;
     int LojasAtivas = 0;
     int Produtos = 0;

@@ -85,7 +85,8 @@ void Relata(const TResumoDemoErp& R) {
     Saida << "último dia completo: "
           << (R.UltimoDiaCompleto.isValid() ? Dia(R.UltimoDiaCompleto) : QStringLiteral("nenhum"))
           << " (vendas e MR conferido em todas as lojas ativas)\n"
-          << "resumo: " << R.ArquivoResumo << '\n';
+          << "resumo: " << R.ArquivoResumo << '\n'
+          << "promoções do serviço (quorvanta-sim --promocoes): " << R.ArquivoPromocoes << '\n';
 }
 
 int Executa(const QCoreApplication& App) {
@@ -98,8 +99,11 @@ int Executa(const QCoreApplication& App) {
         "dias antes não há vendas (com a nota em TAB_LOG_VENDA); quatro dias antes o MR difere "
         "das vendas em menos de 50, e os totais batem quando arredondados à centena. O último "
         "dia completo (com vendas e MR conferido em todas as lojas ativas) e as demais datas "
-        "ficam em demo-erp.txt, ao lado do banco. As mesmas opções geram sempre os mesmos "
-        "dados."));
+        "ficam em demo-erp.txt, ao lado do banco. As promoções que o serviço oferece às lojas da "
+        "empresa 10 ficam em promocoes.json, para o simulador (quorvanta-sim --promocoes): "
+        "leve 3 pague 2, desconto e preço fixo, uma de tipo que o agente não importa e uma "
+        "recusada que a loja 1 ainda tem como aceita; o café já está numa oferta do próprio "
+        "ERP, vigente, nas lojas 1 e 2. As mesmas opções geram sempre os mesmos dados."));
     Parser.addHelpOption();
     for (const TOpcaoTexto& O : KTextos)
         Parser.addOption(
