@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     // a configuration problem shows at once, then say how to run.
     try {
         TInicializacao::Iniciar();
+    } catch (const EEncerramentoPedido&) {
+        // The version check has told the user why.
+        TInicializacao::Finalizar();
+        TSinaisPrograma::FinalizarClienteBanco();
+        return 1;
     } catch (const std::exception& E) {
         TDialogos::Erro(MensagemDe(E));
         TInicializacao::Finalizar();

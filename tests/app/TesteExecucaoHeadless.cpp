@@ -15,6 +15,9 @@
 
 namespace {
 
+const QString KJanelaIndisponivel =
+    QStringLiteral("A janela principal não está disponível nesta versão");
+
 struct TResultado {
     int Codigo = -1;
     QString Saida;
@@ -347,4 +350,62 @@ TEST_F(ExecucaoHeadless, ASalesRunWithoutADaySendsTheNextPendingDay) {
     EXPECT_TRUE(R.Saida.contains(Nota(Antes)) || R.Saida.contains(Nota(QDate::currentDate())))
         << R.Saida.toStdString();
     EXPECT_TRUE(R.Saida.contains(QStringLiteral("Tipo de envio: Vendas")));
+}
+
+TEST_F(ExecucaoHeadless, AnErpOfAnotherReleaseEndsTheProgramBeforeAnythingIsSent) {
+    PreparaErp(true);
+    // The program's own version, E0.E1.E2.E3.
+    const QString Exe = QStringLiteral(KQ_VERSAO);
+    const QStringList E = Exe.split(u'.');
+    ASSERT_EQ(E.size(), 4);
+    const QString Igual = E.mid(0, 3).join(u'.');
+    const QString Posterior = QStringLiteral("%1.%2.%3").arg(E[0], E[1]).arg(E[2].toInt() + 5);
+    const QString MaisNova = QStringLiteral("%1.%2.%3").arg(E[0].toInt() + 1).arg(E[1], E[2]);
+    const QString Incompativel = QStringLiteral(
+        "Versão antiga do executável INCOMPATIVEL com versão atual do Banco de Dados!");
+    const struct {
+        const char* Caso;
+        QString VersaoBd;
+        QStringList Argumentos;
+        int Codigo;
+        QStringList LinhasErro; // lines standard error must hold
+    } Casos[] = {
+        {"the same release", Igual, {"--run", "produtos"}, 0, {}},
+        {"a later database release",
+         Posterior,
+         {"--run", "produtos"},
+         2,
+         {Incompativel, "Versão BD  : " + Posterior, "Versão Exe: " + Exe.left(Posterior.size())}},
+        {"an older executable, not confirmed by an unattended run",
+         MaisNova,
+         {"--run", "produtos"},
+         2,
+         {"** VERSÃO ANTIGA - KelQuorvanta! **",
+          "Detectado executável que poderá operar de maneira instável.",
+          "Deseja continuar mesmo assim? [Não]"}},
+        {"the window start", Posterior, {}, 1, {Incompativel, "Versão BD  : " + Posterior}},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Caso);
+        Banco.Executa(
+            QStringLiteral("UPDATE TAB_LOJA SET NUM_VER_EXE_R = '%1', NUM_VER_BD_R = '%2'")
+                .arg(Exe, C.VersaoBd));
+        Banco.Cnx().Fechar();
+        const qint64 Antes = Simulador->Contagem("articulos").Recebidas;
+        const TResultado R = Executa(C.Argumentos);
+        EXPECT_EQ(R.Codigo, C.Codigo) << R.Saida.toStdString() << R.Erros.toStdString();
+        const QStringList Linhas = R.Erros.split(u'\n');
+        for (const QString& L : C.LinhasErro)
+            EXPECT_TRUE(Linhas.contains(L)) << L.toStdString() << "\n" << R.Erros.toStdString();
+        if (C.Codigo == 0) {
+            EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, Antes + 2);
+            continue;
+        }
+        // Ended, not failed: no connection error, no window message, nothing sent.
+        EXPECT_FALSE(R.Erros.contains(QStringLiteral("Incapaz de conectar")))
+            << R.Erros.toStdString();
+        EXPECT_FALSE(R.Erros.contains(KJanelaIndisponivel));
+        EXPECT_FALSE(R.Saida.contains(QStringLiteral("[status]")));
+        EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, Antes);
+    }
 }
