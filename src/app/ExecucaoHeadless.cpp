@@ -1,6 +1,7 @@
 #include "ExecucaoHeadless.h"
 
 #include "app/Inicializacao.h"
+#include "app/InstanciaUnica.h"
 #include "app/SinaisPrograma.h"
 #include "data/ListaLojas.h"
 #include "data/ListaPendencias.h"
@@ -109,7 +110,7 @@ bool TExecucaoHeadless::Pedida(const QStringList& Argumentos) {
     return false;
 }
 
-int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
+int TExecucaoHeadless::Executar(const QStringList& Argumentos, TInstanciaUnica& Guarda) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Agente de integração KelQuorvanta.\n\n"
@@ -117,7 +118,8 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         "escreve cada linha de status e cada registro de log na saída padrão, e sai com\n"
         "  0  todos os registros foram enviados com sucesso;\n"
         "  1  algum registro falhou ou o envio foi cancelado (Ctrl+C cancela);\n"
-        "  2  o envio não pôde começar (motivo na saída de erro)."));
+        "  2  o envio não pôde começar (motivo na saída de erro), também quando outra\n"
+        "     instância do programa (janela ou envio) está em execução para o usuário."));
     Parser.addHelpOption();
     const QCommandLineOption Run(
         QStringLiteral("run"),
@@ -173,6 +175,20 @@ int TExecucaoHeadless::Executar(const QStringList& Argumentos) {
         }
         if (!LojasPedidas.contains(Codigo))
             LojasPedidas << Codigo;
+    }
+
+    // Two runs on one ERP would send the same records twice: a window or another run
+    // of this user holds the guard, this one does not start. Its options are its own
+    // and are not handed over.
+    try {
+        if (Guarda.AlreadyRunning(TInstanciaUnica::KChaveInstancia, false)) {
+            Erro(QStringLiteral("Outra instância do KelQuorvanta já está em execução para este "
+                                "usuário; o envio não foi iniciado."));
+            return 2;
+        }
+    } catch (const std::exception& E) {
+        Erro(MensagemDe(E));
+        return 2;
     }
 
     try {

@@ -32,6 +32,7 @@ void TInicializacao::Iniciar() {
     TCicloVida::AoFinalizar(QStringLiteral("TLimpaObjetos"), [] { LimpaObjetos().reset(); });
     RegistraRotinas();
     TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
+    TDMDados::SetVerificaVersaoKELMARO_R([] { TDMDados::VerificaVersaoKELMARO_R(); });
     TDMDados::Conectar();
     TListaLojas::Definir();
     TListaPendencias::Start();

@@ -6,10 +6,13 @@ class TLimpaObjetos;
 
 // What the program does when it starts, whether it then shows its window or runs
 // one headless run: the run log, the clean-up object, sconf.xml and the
-// connections, the participating stores, the routine classes. Stop undoes it.
+// connections with the ERP version check, the participating stores, the routine
+// classes. Stop undoes it.
 class TInicializacao {
 public:
-    // Raises TExcecao with the Portuguese reason when the program cannot start.
+    // Raises TExcecao with the Portuguese reason when the program cannot start, and
+    // EEncerramentoPedido when the version check refused or the user declined (the
+    // user has been told; the message is the reason in one line).
     static void Iniciar();
     static void Finalizar();
 

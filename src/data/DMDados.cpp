@@ -161,6 +161,9 @@ void TDMDados::Conectar() {
         SetListLojas();
         if (!E.NumVerExeR.isEmpty() && E.VerificaVersao)
             E.VerificaVersao();
+    } catch (const EEncerramentoPedido&) {
+        // The user has been told why; the program ends without a connection error.
+        throw;
     } catch (const std::exception& Erro) {
         throw TExcecao(KErroConexao + MensagemDe(Erro));
     }

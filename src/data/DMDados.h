@@ -87,9 +87,14 @@ public:
     static QString NumVerExeR();
     static QString NumVerBdR();
 
-    // The ERP version check Conectar runs when NumVerExeR is not empty; installed by
-    // the version-check code. Without it, Conectar checks nothing.
+    // The ERP version check Conectar runs when NumVerExeR is not empty; the program's
+    // start installs VerificaVersaoKELMARO_R. Without it, Conectar checks nothing. The
+    // check's EEncerramentoPedido leaves Conectar as it is; any other error is wrapped
+    // as a connection failure.
     static void SetVerificaVersaoKELMARO_R(std::function<void()> Verificacao);
+    // The running executable's version against NumVerExeR and NumVerBdR
+    // (VerificaVersaoKelmaro, VersaoKelmaro.h).
+    static void VerificaVersaoKELMARO_R();
 
     // Closes and frees everything: connections, queries, settings, the check.
     static void Limpa();

@@ -29,6 +29,14 @@ public:
     using TExcecao::TExcecao;
 };
 
+// The program is to end without starting: a check has already told the user why
+// (through the dialogs) and the message is the reason in one line. Nobody wraps it
+// or shows it again as an error; whoever ends the program reads the message.
+class EEncerramentoPedido : public TExcecao {
+public:
+    using TExcecao::TExcecao;
+};
+
 // Message of any exception, for logs and wrapped errors.
 inline QString MensagemDe(const std::exception& E) {
     if (const auto* K = dynamic_cast<const TExcecao*>(&E))

@@ -1,9 +1,13 @@
 #include "BancoTeste.h"
 #include "SimuladorQuorvanta.h"
 
+#include "app/InstanciaUnica.h"
 #include "data/Query.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -14,6 +18,12 @@
 #include <csignal>
 
 namespace {
+
+const QString KOutraInstancia =
+    QStringLiteral("Outra instância do KelQuorvanta já está em execução para este usuário; o "
+                   "envio não foi iniciado.\n");
+const QString KJanelaIndisponivel =
+    QStringLiteral("A janela principal não está disponível nesta versão");
 
 struct TResultado {
     int Codigo = -1;
@@ -85,9 +95,14 @@ protected:
                 "P CROSS JOIN TAB_LOJA L WHERE P.COD_PRODUTO STARTING WITH 'M'"};
     }
 
-    void Inicia(QProcess& P, const QStringList& Argumentos) {
+    // The program's runtime folder (its single-instance guard) is the one the test
+    // main gave this test process, unless Ambiente says otherwise.
+    void Inicia(QProcess& P, const QStringList& Argumentos,
+                const QMap<QString, QString>& Extra = {}) {
         QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
         Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Home.path());
+        for (auto I = Extra.begin(); I != Extra.end(); ++I)
+            Ambiente.insert(I.key(), I.value());
         P.setProcessEnvironment(Ambiente);
         P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos);
         ASSERT_TRUE(P.waitForStarted(10000));
@@ -105,9 +120,9 @@ protected:
         return N;
     }
 
-    TResultado Executa(const QStringList& Argumentos) {
+    TResultado Executa(const QStringList& Argumentos, const QMap<QString, QString>& Extra = {}) {
         QProcess P;
-        Inicia(P, Argumentos);
+        Inicia(P, Argumentos, Extra);
         EXPECT_TRUE(P.waitForFinished(120000));
         return Resultado(P);
     }
@@ -128,6 +143,26 @@ protected:
             QThread::msleep(20);
         }
         return true;
+    }
+
+    // Like Aguarda, running this process's event loop meanwhile (where a guard held
+    // by the test reads what a second instance hands it).
+    template <typename F> static bool AguardaEventos(F Condicao, int Ms) {
+        QElapsedTimer T;
+        T.start();
+        while (!Condicao()) {
+            if (T.elapsed() > Ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    // The socket of the program's guard in the runtime folder its instances share.
+    static QString SocketDaGuarda() {
+        return QDir(TInstanciaUnica::PastaPadrao())
+            .filePath(TInstanciaUnica::KChaveInstancia + QStringLiteral(".sock"));
     }
 
     QTemporaryDir Home;
@@ -347,4 +382,156 @@ TEST_F(ExecucaoHeadless, ASalesRunWithoutADaySendsTheNextPendingDay) {
     EXPECT_TRUE(R.Saida.contains(Nota(Antes)) || R.Saida.contains(Nota(QDate::currentDate())))
         << R.Saida.toStdString();
     EXPECT_TRUE(R.Saida.contains(QStringLiteral("Tipo de envio: Vendas")));
+}
+
+TEST_F(ExecucaoHeadless, WhileAnotherInstanceHoldsTheGuardASecondStartEndsAtOnce) {
+    PreparaErp(true);
+    {
+        // The test holds the guard the program's instances look for.
+        TInstanciaUnica Primeira;
+        QList<QPair<int, QString>> Recebidas;
+        Primeira.SetAoReceberParametros([&](int Quantidade, const QString& Texto) {
+            Recebidas.append({Quantidade, Texto});
+        });
+        ASSERT_FALSE(Primeira.AlreadyRunning(TInstanciaUnica::KChaveInstancia, true));
+
+        QElapsedTimer Tempo;
+        Tempo.start();
+        TResultado R = Executa({});
+        EXPECT_EQ(R.Codigo, 0);
+        EXPECT_EQ(R.Saida + R.Erros, QString()) << "a second instance shows nothing";
+        EXPECT_LT(Tempo.elapsed(), 5000);
+
+        // Its parameters go to the first instance, which ignores them.
+        Tempo.restart();
+        R = Executa({"/abrir", "segundo parâmetro"});
+        EXPECT_EQ(R.Codigo, 0);
+        EXPECT_EQ(R.Saida + R.Erros, QString());
+        EXPECT_LT(Tempo.elapsed(), 5000);
+        ASSERT_TRUE(AguardaEventos([&] { return !Recebidas.isEmpty(); }, 5000));
+        EXPECT_EQ(Recebidas, (QList<QPair<int, QString>>{{2, "/abrir\r\nsegundo parâmetro"}}));
+
+        // A headless run refuses to start beside it, and touches nothing.
+        R = Executa({"--run", "produtos"});
+        EXPECT_EQ(R.Codigo, 2);
+        EXPECT_EQ(R.Erros, KOutraInstancia);
+        EXPECT_EQ(R.Saida, QString());
+        EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, 0);
+        EXPECT_EQ(Recebidas.size(), 1) << "a refused run hands nothing over";
+        // Help is not a run.
+        EXPECT_EQ(Executa({"--help"}).Codigo, 0);
+    }
+    // Released: both starts go ahead again.
+    TResultado R = Executa({});
+    EXPECT_EQ(R.Codigo, 0);
+    EXPECT_TRUE(R.Erros.contains(KJanelaIndisponivel)) << R.Erros.toStdString();
+    R = Executa({"--run", "produtos"});
+    EXPECT_EQ(R.Codigo, 0) << R.Erros.toStdString();
+    EXPECT_EQ(Simulador->Contagem("articulos").Aceitas, 2);
+}
+
+TEST_F(ExecucaoHeadless, ARunningHeadlessRunHoldsTheGuardAndItsKilledProcessDoesNotKeepIt) {
+    PreparaErp(true);
+    Simulador->DefineFalha("articulos",
+                           {.Tipo = TTipoFalha::Travamento, .Quantidade = -1, .AtrasoMs = 120000});
+    QProcess P;
+    Inicia(P, {"--run", "produtos"});
+    ASSERT_TRUE(Aguarda([&] { return Simulador->Contagem("articulos").Recebidas >= 2; }, 30000));
+    ASSERT_TRUE(QFile::exists(SocketDaGuarda()));
+
+    // The window start is a second instance: out at once, without a word.
+    QElapsedTimer Tempo;
+    Tempo.start();
+    TResultado R = Executa({});
+    EXPECT_EQ(R.Codigo, 0);
+    EXPECT_EQ(R.Saida + R.Erros, QString());
+    EXPECT_LT(Tempo.elapsed(), 5000);
+    // Two runs never overlap.
+    R = Executa({"--run", "promocoes"});
+    EXPECT_EQ(R.Codigo, 2);
+    EXPECT_EQ(R.Erros, KOutraInstancia);
+
+    ::kill(pid_t(P.processId()), SIGKILL);
+    ASSERT_TRUE(P.waitForFinished(10000));
+    EXPECT_EQ(P.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(QFile::exists(SocketDaGuarda())) << "nobody removed the killed run's socket";
+
+    Simulador->LimpaFalhas();
+    R = Executa({"--run", "produtos"});
+    EXPECT_EQ(R.Codigo, 0) << R.Saida.toStdString() << R.Erros.toStdString();
+    EXPECT_EQ(Simulador->Contagem("articulos").Aceitas, 2);
+    EXPECT_FALSE(QFile::exists(SocketDaGuarda())) << "a run that ends releases the guard";
+}
+
+TEST_F(ExecucaoHeadless, AGuardThatCannotBeMadeStopsTheStart) {
+    PreparaErp(true);
+    const QString Ausente = QDir(Home.path()).filePath(QStringLiteral("nao-existe"));
+    const QString Erro = QStringLiteral("Error creating shared memory %1/%2.lock (%3)\n")
+                             .arg(Ausente, TInstanciaUnica::KChaveInstancia)
+                             .arg(ENOENT);
+    TResultado R = Executa({"--run", "produtos"}, {{"KELQUORVANTA_RUNTIME_DIR", Ausente}});
+    EXPECT_EQ(R.Codigo, 2);
+    EXPECT_EQ(R.Erros, Erro);
+    R = Executa({}, {{"KELQUORVANTA_RUNTIME_DIR", Ausente}});
+    EXPECT_EQ(R.Codigo, 1);
+    EXPECT_EQ(R.Erros, Erro);
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, 0);
+}
+
+TEST_F(ExecucaoHeadless, AnErpOfAnotherReleaseEndsTheProgramBeforeAnythingIsSent) {
+    PreparaErp(true);
+    // The program's own version, E0.E1.E2.E3.
+    const QString Exe = QStringLiteral(KQ_VERSAO);
+    const QStringList E = Exe.split(u'.');
+    ASSERT_EQ(E.size(), 4);
+    const QString Igual = E.mid(0, 3).join(u'.');
+    const QString Posterior = QStringLiteral("%1.%2.%3").arg(E[0], E[1]).arg(E[2].toInt() + 5);
+    const QString MaisNova = QStringLiteral("%1.%2.%3").arg(E[0].toInt() + 1).arg(E[1], E[2]);
+    const QString Incompativel = QStringLiteral(
+        "Versão antiga do executável INCOMPATIVEL com versão atual do Banco de Dados!");
+    const struct {
+        const char* Caso;
+        QString VersaoBd;
+        QStringList Argumentos;
+        int Codigo;
+        QStringList LinhasErro; // lines standard error must hold
+    } Casos[] = {
+        {"the same release", Igual, {"--run", "produtos"}, 0, {}},
+        {"a later database release",
+         Posterior,
+         {"--run", "produtos"},
+         2,
+         {Incompativel, "Versão BD  : " + Posterior, "Versão Exe: " + Exe.left(Posterior.size())}},
+        {"an older executable, not confirmed by an unattended run",
+         MaisNova,
+         {"--run", "produtos"},
+         2,
+         {"** VERSÃO ANTIGA - KelQuorvanta! **",
+          "Detectado executável que poderá operar de maneira instável.",
+          "Deseja continuar mesmo assim? [Não]"}},
+        {"the window start", Posterior, {}, 1, {Incompativel, "Versão BD  : " + Posterior}},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Caso);
+        Banco.Executa(
+            QStringLiteral("UPDATE TAB_LOJA SET NUM_VER_EXE_R = '%1', NUM_VER_BD_R = '%2'")
+                .arg(Exe, C.VersaoBd));
+        Banco.Cnx().Fechar();
+        const qint64 Antes = Simulador->Contagem("articulos").Recebidas;
+        const TResultado R = Executa(C.Argumentos);
+        EXPECT_EQ(R.Codigo, C.Codigo) << R.Saida.toStdString() << R.Erros.toStdString();
+        const QStringList Linhas = R.Erros.split(u'\n');
+        for (const QString& L : C.LinhasErro)
+            EXPECT_TRUE(Linhas.contains(L)) << L.toStdString() << "\n" << R.Erros.toStdString();
+        if (C.Codigo == 0) {
+            EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, Antes + 2);
+            continue;
+        }
+        // Ended, not failed: no connection error, no window message, nothing sent.
+        EXPECT_FALSE(R.Erros.contains(QStringLiteral("Incapaz de conectar")))
+            << R.Erros.toStdString();
+        EXPECT_FALSE(R.Erros.contains(KJanelaIndisponivel));
+        EXPECT_FALSE(R.Saida.contains(QStringLiteral("[status]")));
+        EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, Antes);
+    }
 }

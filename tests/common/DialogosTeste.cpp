@@ -1,8 +1,9 @@
 #include "DialogosTeste.h"
 
-void TDialogosTeste::Mensagem(TTipoDialogo, const QString& Texto) {
+void TDialogosTeste::Mensagem(TTipoDialogo Tipo, const QString& Texto) {
     std::lock_guard L(FMutex);
     FMensagens << Texto;
+    FTipos << Tipo;
 }
 
 bool TDialogosTeste::Pergunta(const QString& Texto) {
@@ -19,4 +20,9 @@ QStringList TDialogosTeste::Mensagens() const {
 QStringList TDialogosTeste::Perguntas() const {
     std::lock_guard L(FMutex);
     return FPerguntas;
+}
+
+QList<TTipoDialogo> TDialogosTeste::Tipos() const {
+    std::lock_guard L(FMutex);
+    return FTipos;
 }

@@ -2,6 +2,7 @@
 
 #include "util/Dialogos.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,12 +19,14 @@ public:
     bool Pergunta(const QString& Texto) override;
 
     QStringList Mensagens() const;
+    QList<TTipoDialogo> Tipos() const; // the kind of each message, in order
     QStringList Perguntas() const;
     void Responde(bool Resposta) { FResposta = Resposta; }
 
 private:
     mutable std::mutex FMutex;
     QStringList FMensagens;
+    QList<TTipoDialogo> FTipos;
     QStringList FPerguntas;
     bool FResposta = true;
 };

@@ -1,5 +1,7 @@
 // Test entry point: a Qt application object (some code needs one), a private
-// base folder for the program's files, and the Brazilian regional defaults.
+// base folder for the program's files, a private runtime folder for its
+// single-instance guard (so that the programs tests start never meet each other or
+// the user's own instance), and the Brazilian regional defaults.
 #include "util/Caminhos.h"
 
 #include <QTemporaryDir>
@@ -19,5 +21,8 @@ int main(int argc, char** argv) {
     QTemporaryDir Home;
     if (qEnvironmentVariableIsEmpty("KELQUORVANTA_HOME"))
         qputenv("KELQUORVANTA_HOME", Home.path().toLocal8Bit());
+    // Always replaced: tests run side by side and must never share one guard.
+    QTemporaryDir Execucao;
+    qputenv("KELQUORVANTA_RUNTIME_DIR", Execucao.path().toLocal8Bit());
     return RUN_ALL_TESTS();
 }
