@@ -422,6 +422,46 @@ TEST(Query, NoTransactionOutlivesItsStatement) {
     EXPECT_EQ(Abertas(), 0) << "after the cursor's last row";
 }
 
+TEST(Query, AQueryOpenedAgainKeepsItsPreparedStatementUntilItsTextChanges) {
+    // A worker opens the same query for every record it sends: preparing it each time
+    // would cost about as much as running it.
+    TBancoTeste Banco;
+    TresLojas(Banco);
+    TConexao& Cnx = Banco.Cnx();
+    // The statements this attachment holds prepared for Q (the literal is split so that
+    // the monitoring query does not find itself).
+    auto Preparados = [&Cnx] {
+        TQuery Mon(Cnx, QStringLiteral("SELECT MON$STATEMENT_ID ID FROM MON$STATEMENTS "
+                                       "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                       "AND MON$SQL_TEXT CONTAINING 'LOJA_' || 'REABERTA'"));
+        Mon.Open();
+        return Coluna(Mon, QStringLiteral("ID"));
+    };
+    TQuery Q(Cnx, QStringLiteral("SELECT COD_LOJA AS LOJA_REABERTA FROM TAB_LOJA "
+                                 "WHERE COD_LOJA &FILTRO ORDER BY COD_LOJA"));
+    Q.SetMacro(QStringLiteral("FILTRO"), QStringLiteral(">= :MINIMO"));
+    Q.SetParam(QStringLiteral("MINIMO"), 1);
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("LOJA_REABERTA")), (QList<qint64>{1, 2, 3}));
+    const QList<qint64> Primeiro = Preparados();
+    ASSERT_EQ(Primeiro.size(), 1);
+
+    Q.Close();
+    Q.SetParam(QStringLiteral("MINIMO"), 2);
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("LOJA_REABERTA")), (QList<qint64>{2, 3}))
+        << "the new parameter value";
+    EXPECT_EQ(Preparados(), Primeiro) << "the same statement, executed again";
+
+    Q.Close();
+    Q.SetMacro(QStringLiteral("FILTRO"), QStringLiteral("= :MINIMO"));
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("LOJA_REABERTA")), (QList<qint64>{2})) << "the new text";
+    const QList<qint64> Segundo = Preparados();
+    ASSERT_EQ(Segundo.size(), 1) << "the statement of the old text is freed";
+    EXPECT_NE(Segundo, Primeiro);
+}
+
 TEST(Query, MistakesRaiseWithAMessage) {
     TBancoTeste Banco;
     TresLojas(Banco);
