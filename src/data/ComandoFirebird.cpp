@@ -231,7 +231,9 @@ private:
     };
 
     void Prepara(const QString& Texto);
-    void IniciaTransacao();
+    // A plain SELECT only reads.
+    bool SoLeitura() const { return FTipo == isc_info_sql_stmt_select; }
+    void IniciaTransacao(bool SomenteLeitura);
     void Confirma();
     void Desfaz() noexcept;
     void Libera() noexcept;
@@ -245,6 +247,7 @@ private:
     ISC_STATUS_ARRAY FStatus{};
     isc_db_handle FBanco;
     isc_tr_handle FTransacao = 0;
+    bool FTransacaoLeitura = false; // FTransacao was started read-only
     isc_stmt_handle FComando = 0;
     TDescritor FSaida;
     TDescritor FEntrada;
@@ -260,8 +263,9 @@ private:
 };
 
 void TComandoFirebird::Prepara(const QString& Texto) {
-    // The preparation's transaction is the one the first execution runs in.
-    IniciaTransacao();
+    // Preparing only reads the metadata. A query's first execution runs in the
+    // preparation's transaction; any other statement gets one that may write.
+    IniciaTransacao(true);
     isc_dsql_allocate_statement(FStatus, &FBanco, &FComando);
     Verifica(FStatus);
     const QByteArray Sql = Texto.toUtf8();
@@ -293,16 +297,26 @@ void TComandoFirebird::Prepara(const QString& Texto) {
     }
 }
 
-void TComandoFirebird::IniciaTransacao() {
+void TComandoFirebird::IniciaTransacao(bool SomenteLeitura) {
+    if (FTransacao && FTransacaoLeitura && !SomenteLeitura)
+        Confirma();
     if (FTransacao)
         return;
     // Read committed, as the Qt driver starts its own: a statement sees what other
     // connections committed before it, and starting it costs no snapshot of every
-    // transaction in progress (the default, concurrency, would).
+    // transaction in progress (the default, concurrency, would). A read-only one is
+    // committed from its start: the database neither records its state nor writes its
+    // pages for it, which a worker reading for every record it sends would otherwise
+    // pay twice per read.
     static char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                          isc_tpb_rec_version, isc_tpb_wait};
-    isc_start_transaction(FStatus, &FTransacao, 1, &FBanco, short(sizeof Tpb), Tpb);
+    static char TpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                isc_tpb_rec_version, isc_tpb_wait};
+    char* const Parametros = SomenteLeitura ? TpbLeitura : Tpb;
+    const auto Tamanho = short(SomenteLeitura ? sizeof TpbLeitura : sizeof Tpb);
+    isc_start_transaction(FStatus, &FTransacao, 1, &FBanco, Tamanho, Parametros);
     Verifica(FStatus);
+    FTransacaoLeitura = SomenteLeitura;
 }
 
 void TComandoFirebird::Confirma() {
@@ -388,7 +402,7 @@ void TComandoFirebird::Executa(const QList<QVariant>& Valores) {
     if (FEmExecucao)
         Encerra();
     FLinhasAfetadas = -1;
-    IniciaTransacao();
+    IniciaTransacao(SoLeitura());
     try {
         for (int I = 0; I < int(Valores.size()); ++I)
             Vincula(I, Valores[I]);

@@ -462,6 +462,52 @@ TEST(Query, AQueryOpenedAgainKeepsItsPreparedStatementUntilItsTextChanges) {
     EXPECT_NE(Segundo, Primeiro);
 }
 
+TEST(Query, ReadsRunInReadOnlyTransactionsThatWriteNoPage) {
+    // A read-write transaction, even one that changed nothing, has the database write
+    // its state at start and commit: twice per read for a worker that reads for every
+    // record it sends.
+    TBancoTeste Banco;
+    TresLojas(Banco);
+    TConexao& Cnx = Banco.Cnx();
+    auto PaginasGravadas = [&Cnx] {
+        TQuery Mon(Cnx, QStringLiteral("SELECT IO.MON$PAGE_WRITES N FROM MON$ATTACHMENTS A "
+                                       "JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        Mon.Open();
+        return Mon.Inteiro(0, QStringLiteral("N"));
+    };
+    TQuery Q(Cnx, QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA = :COD"));
+    const qint64 Antes = PaginasGravadas();
+    for (int I = 0; I < 20; ++I) {
+        Q.Close();
+        Q.SetParam(QStringLiteral("COD"), 1 + I % 3);
+        Q.Open();
+        ASSERT_EQ(Q.RecordCount(), 1);
+    }
+    EXPECT_EQ(PaginasGravadas(), Antes);
+
+    Q.AbrirCursor();
+    ASSERT_TRUE(Q.Proximo());
+    TQuery Transacoes(Cnx, QStringLiteral("SELECT MON$READ_ONLY SO_LEITURA FROM MON$TRANSACTIONS "
+                                          "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                          "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"));
+    Transacoes.Open();
+    EXPECT_EQ(Coluna(Transacoes, QStringLiteral("SO_LEITURA")), (QList<qint64>{1}))
+        << "the open cursor's transaction";
+    EXPECT_FALSE(Q.Proximo());
+
+    // A statement that writes still gets a transaction that may, also on its first
+    // execution, which follows its preparation.
+    TQuery Ins(
+        Cnx, QStringLiteral("INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
+    Ins.SetParam(QStringLiteral("COD"), 7);
+    EXPECT_EQ(Ins.Execute(), 1);
+    Q.Close();
+    Q.SetParam(QStringLiteral("COD"), 7);
+    Q.Open();
+    EXPECT_EQ(Q.RecordCount(), 1);
+}
+
 TEST(Query, MistakesRaiseWithAMessage) {
     TBancoTeste Banco;
     TresLojas(Banco);
