@@ -243,6 +243,9 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         bool EnvioSucesso = false;
         QString RequestStr;
         try {
+            // What the routine reads for the record and its status row share one
+            // transaction, committed once the status is written.
+            TEscopoTransacao Escopo(*Cnx);
             Contexto->ProcSetArgsRESTRequestObj(*Request, *Contexto->Qry, Idx);
             RequestStr = Contexto->FuncGetJSON(*Contexto->Qry, Idx, NumThread);
             EnvioSucesso = EnviarRequisicao(*Request, *Response, RequestStr, NumThread, Idx, Slot);
@@ -251,6 +254,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             IncrementadoVars = true;
             Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr,
                                           *Request, *Response, EnvioSucesso);
+            Escopo.Conclui();
         } catch (const std::exception& E) {
             // A database error on a connection that no longer answers stops the
             // whole execution at once: every other row would be sent and then fail

@@ -508,6 +508,48 @@ TEST(Query, ReadsRunInReadOnlyTransactionsThatWriteNoPage) {
     EXPECT_EQ(Q.RecordCount(), 1);
 }
 
+TEST(Query, StatementsOfAScopeShareOneTransactionThatOnlyConcluiCommits) {
+    TBancoTeste Banco;
+    TConexao& Cnx = Banco.Cnx();
+    TConexao Outra(QStringLiteral("Outra"), Banco.Params());
+    auto Visiveis = [&Outra] {
+        TQuery Q(Outra, QStringLiteral("SELECT COUNT(*) N FROM TAB_LOJA"));
+        Q.Open();
+        return Q.Inteiro(0, QStringLiteral("N"));
+    };
+    auto Transacao = [&Cnx] {
+        TQuery T(Cnx, QStringLiteral("SELECT CURRENT_TRANSACTION T FROM RDB$DATABASE"));
+        T.Open();
+        return T.Inteiro(0, QStringLiteral("T"));
+    };
+    TQuery Ins(
+        Cnx, QStringLiteral("INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
+    auto Insere = [&Ins](int Cod) {
+        Ins.SetParam(QStringLiteral("COD"), Cod);
+        return Ins.Execute();
+    };
+    {
+        TEscopoTransacao Escopo(Cnx);
+        const qint64 T = Transacao();
+        EXPECT_EQ(Insere(1), 1);
+        EXPECT_THROW(Insere(1), EBancoDados) << "a duplicate: that statement alone is undone";
+        EXPECT_EQ(Insere(2), 1);
+        EXPECT_EQ(Transacao(), T);
+        EXPECT_EQ(Visiveis(), 0) << "nothing committed before Conclui";
+        EXPECT_THROW(TEscopoTransacao Outro(Cnx), TExcecao) << "one scope at a time";
+        Escopo.Conclui();
+    }
+    EXPECT_EQ(Visiveis(), 2);
+    {
+        TEscopoTransacao Escopo(Cnx);
+        Insere(3);
+    }
+    EXPECT_EQ(Visiveis(), 2) << "a scope left without Conclui rolls back";
+    EXPECT_EQ(Insere(4), 1);
+    EXPECT_EQ(Visiveis(), 3) << "outside a scope each statement commits on its own";
+    EXPECT_NE(Transacao(), Transacao());
+}
+
 TEST(Query, MistakesRaiseWithAMessage) {
     TBancoTeste Banco;
     TresLojas(Banco);
