@@ -9,13 +9,15 @@
 //   sales_day [--cupons N] [--pdvs P] [--threads T] [--repeticoes R]
 //             [--porta P] [--pasta DIR] [--somente rotina|base]
 //
-// Defaults: 20 000 tickets over 4 tills, 5 threads, 1 round, the simulator as a
-// separate process. Each measurement runs in a child process of its own (this program
-// with --fase), so that its peak resident memory (VmHWM) is its own: the routine's
-// figure is not raised by the baseline's or by building the database. Prints each
-// measurement (wall time, CPU time of the child, rate, memory), the median rates, the
-// ratio routine/baseline and the routine's peak memory; the order of the two sides
-// alternates from one round to the next.
+// Defaults: 20 000 tickets over 4 tills, 5 threads, 3 rounds (the median rates are
+// compared, the machine may be shared), the simulator as a separate process. Each
+// measurement runs in a child process of its own (this program with --fase), so that
+// its peak resident memory (VmHWM) is its own: the routine's figure is not raised by
+// the baseline's or by building the database. Prints each measurement (wall time, CPU
+// time of the child, rate, mean body size, memory), the median rates, the ratio
+// routine/baseline and the routine's peak memory; the order of the two sides
+// alternates from one round to the next. The database is built anew at each run
+// (about 10 to 30 s for 20 000 tickets), in a temporary folder unless --pasta.
 #include "DiaVendas.h"
 #include "EnvioCuponsSemMotor.h"
 #include "MedidasBench.h"
@@ -55,7 +57,7 @@ struct TOpcoes {
     int Cupons = 20000;
     int Pdvs = 4;
     int Threads = 5;
-    int Repeticoes = 1;
+    int Repeticoes = 3;
     int Porta = 0; // 0: start the simulator as a child process
     QString Pasta;
     // "rotina" or "base" measures that side alone (to profile it); empty measures both.
