@@ -56,10 +56,13 @@ std::optional<TDigitos> LeDecimal(QStringView Texto) {
     return R;
 }
 
-// The digits of a double to 15 significant digits, as printf rounds them.
+// The digits of a double to 15 significant digits, correctly rounded (as printf's
+// "%.14e" rounds them).
 TDigitos DigitosDe(double Valor) {
     char Buf[64];
-    const int N = std::snprintf(Buf, sizeof Buf, "%.14e", Valor);
+    const auto Fim = std::to_chars(Buf, Buf + sizeof Buf, Valor, std::chars_format::scientific, 14);
+    const int N = int(Fim.ptr - Buf);
+    Buf[N] = '\0';
     // Buf: [-]d.dddddddddddddde[+-]XX
     TDigitos D;
     D.Negativo = Buf[0] == '-';
