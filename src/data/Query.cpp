@@ -120,6 +120,7 @@ std::unique_ptr<TComandoBD> TQuery::Executa() {
     std::unique_ptr<TComandoBD> Comando = PreparaComando(*FConexao, Sql.Texto);
     Comando->Executa(Valores);
     DescreveColunas(Comando->Colunas());
+    FColunasDaPreparada = false;
     return Comando;
 }
 
@@ -156,7 +157,11 @@ void TQuery::Open() {
     std::vector<QList<QVariant>> Linhas;
     try {
         Comando.Executa(Valores);
-        DescreveColunas(Comando.Colunas());
+        // The kept statement has the columns it had.
+        if (!FColunasDaPreparada) {
+            DescreveColunas(Comando.Colunas());
+            FColunasDaPreparada = true;
+        }
         QList<QVariant> Linha;
         while (Comando.Proxima(Linha))
             Linhas.push_back(Linha);
@@ -184,6 +189,7 @@ TComandoBD& TQuery::Preparada(const QString& Texto) {
     const QVariant Anexo = FConexao->Banco().driver()->handle();
     if (!FPreparada || FTextoPreparado != Texto || FAnexoPreparado != Anexo) {
         FPreparada.reset();
+        FColunasDaPreparada = false;
         FPreparada = PreparaComando(*FConexao, Texto);
         FTextoPreparado = Texto;
         FAnexoPreparado = Anexo;

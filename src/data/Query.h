@@ -117,6 +117,7 @@ private:
     std::unique_ptr<TComandoBD> FPreparada;
     QString FTextoPreparado;
     QVariant FAnexoPreparado;
+    bool FColunasDaPreparada = false; // FCampos describe FPreparada's columns
 };
 
 // Text of a value read by TQuery (rules of TQuery::Texto).

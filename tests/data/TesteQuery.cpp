@@ -460,6 +460,11 @@ TEST(Query, AQueryOpenedAgainKeepsItsPreparedStatementUntilItsTextChanges) {
     const QList<qint64> Segundo = Preparados();
     ASSERT_EQ(Segundo.size(), 1) << "the statement of the old text is freed";
     EXPECT_NE(Segundo, Primeiro);
+
+    Q.SetSQL(QStringLiteral("SELECT COD_LOJA AS OUTRA FROM TAB_LOJA WHERE COD_LOJA = 3"));
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("OUTRA")), (QList<qint64>{3})) << "the new columns";
+    EXPECT_EQ(Q.IndiceCampo(QStringLiteral("LOJA_REABERTA")), -1);
 }
 
 TEST(Query, ReadsRunInReadOnlyTransactionsThatWriteNoPage) {
