@@ -13,25 +13,21 @@
 // memory; the order of the two phases alternates from one round to the next.
 #include "DemoErp.h"
 #include "EnvioSemMotor.h"
+#include "MedidasBench.h"
+#include "ProgramaBench.h"
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
-#include "data/ListaLojas.h"
 #include "data/Query.h"
 #include "engine/Processo.h"
-#include "log/Log.h"
-#include "rest/AutenticadorBasico.h"
 #include "rest/BaseServico.h"
-#include "rest/RestClient.h"
 #include "routines/Produtos.h"
 #include "util/Excecao.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <curl/curl.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,26 +96,6 @@ int ProdutosNoCatalogo(int ParaEnviar) {
     return K;
 }
 
-double PicoMemoriaMiB() {
-    rusage Uso{};
-    getrusage(RUSAGE_SELF, &Uso);
-    return static_cast<double>(Uso.ru_maxrss) / 1024.0;
-}
-
-// User and system CPU time of the whole process so far.
-double SegundosCpu() {
-    rusage Uso{};
-    getrusage(RUSAGE_SELF, &Uso);
-    auto S = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
-    return S(Uso.ru_utime) + S(Uso.ru_stime);
-}
-
-double Mediana(std::vector<double> V) {
-    std::sort(V.begin(), V.end());
-    const size_t M = V.size() / 2;
-    return V.size() % 2 ? V[M] : (V[M - 1] + V[M]) / 2;
-}
-
 struct TFase {
     int Registros = 0;
     double SegundosLeitura = 0;
@@ -173,7 +149,7 @@ public:
 
     TFase SemMotor(int Limite = 0) {
         return Mede(Limite, [this](const TQuery& Fonte, int Registros) {
-            TOpcoesEnvioSemMotor O;
+            TOpcoesEnvioBench O;
             O.NumThreads = FOpcoes.Threads;
             O.NumRegistros = Registros;
             O.BaseProdutos =
@@ -243,13 +219,7 @@ int Executa(const TOpcoes& Opcoes) {
     Demo.SenhaServico = QString::fromStdString(KSenha);
     TDemoErp::Criar(Demo);
 
-    qputenv("KELQUORVANTA_HOME", QDir(Pasta).absolutePath().toLocal8Bit());
-    TLog::Inicializar();
-    TDMDados::Conectar();
-    TListaLojas::Definir();
-    HautPrincipal().Definir(QString::fromStdString(KUsuario), QString::fromStdString(KSenha));
-    const QString Endereco = QString::fromStdString(Simulador.Endereco());
-    RcliPrincipal().SetEnderecoLoja(Endereco);
+    const TProgramaBench Programa(Pasta, KUsuario, KSenha, Simulador.Endereco());
 
     std::printf("produtos=%d threads=%d repeticoes=%d aquecimento=%d simulador=%s (porta %d) "
                 "preparo=%.1f s\n",
@@ -288,23 +258,11 @@ int Executa(const TOpcoes& Opcoes) {
     if (!Completo)
         std::printf("atencao: alguma fase nao enviou ou nao registrou todos os %d produtos\n",
                     Opcoes.Produtos);
-
-    RcliPrincipal().SetEnderecoLoja(QString());
-    TListaLojas::Limpa();
-    TDMDados::Limpa();
-    TLog::Limpa();
     return Completo ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication App(argc, argv);
-    const TOpcoes Opcoes = LeOpcoes(argc, argv);
-    try {
-        return Executa(Opcoes);
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "engine_throughput: %s\n", qPrintable(MensagemDe(E)));
-        return 2;
-    }
+    return ExecutaBench(argc, argv, [&] { return Executa(LeOpcoes(argc, argv)); });
 }

@@ -32,10 +32,24 @@ public:
 };
 
 // Prepares Texto (positional "?" parameters) on the connection; raises EBancoDados.
+// While a TEscopoTransacao is open on the connection, each execution runs in the
+// scope's transaction and commits nothing of its own.
 std::unique_ptr<TComandoBD> PreparaComando(TConexao& Conexao, const QString& Texto);
+
+// The transaction of a TEscopoTransacao, started by the first statement that needs it.
+class TTransacaoCompartilhada {
+public:
+    virtual ~TTransacaoCompartilhada() = default;
+    // Commits what was done, if anything; raises EBancoDados after rolling back.
+    virtual void Confirma() = 0;
+    virtual void Desfaz() noexcept = 0;
+};
+std::unique_ptr<TTransacaoCompartilhada> NovaTransacaoCompartilhada(TConexao& Conexao);
 
 // The two ways of running it: the Qt driver's own statements, and Firebird's client
 // library on the attachment of a Qt Firebird connection (ComandoFirebird.cpp).
 std::unique_ptr<TComandoBD> PreparaComandoQt(const QSqlDatabase& Banco, int TipoBD,
                                              const QString& Texto);
-std::unique_ptr<TComandoBD> PreparaComandoFirebird(const QSqlDatabase& Banco, const QString& Texto);
+std::unique_ptr<TComandoBD> PreparaComandoFirebird(TConexao& Conexao, const QSqlDatabase& Banco,
+                                                   const QString& Texto);
+std::unique_ptr<TTransacaoCompartilhada> NovaTransacaoFirebird(const QSqlDatabase& Banco);

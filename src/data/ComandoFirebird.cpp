@@ -1,4 +1,5 @@
 #include "ComandoBD.h"
+#include "Conexao.h"
 #include "MensagemFirebird.h"
 
 #include "util/Excecao.h"
@@ -203,9 +204,67 @@ private:
     std::vector<short> FIndicadores;
 };
 
+// Read committed, as the Qt driver starts its own: a statement sees what other
+// connections committed before it, and starting it costs no snapshot of every
+// transaction in progress (the default, concurrency, would).
+char KTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+               isc_tpb_wait};
+// A read-only one is committed from its start: the database neither records its state
+// nor writes its pages for it, which a worker reading for every record it sends would
+// otherwise pay twice per read.
+char KTpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                      isc_tpb_wait};
+
+// A transaction the database no longer knows (a lost attachment) is gone anyway.
+void DesfazTransacao(isc_tr_handle& Transacao) noexcept {
+    if (!Transacao)
+        return;
+    ISC_STATUS_ARRAY Status{};
+    isc_rollback_transaction(Status, &Transacao);
+    Transacao = 0;
+}
+
+// Raises EBancoDados, after rolling back, when the database refuses the commit.
+void ConfirmaTransacao(isc_tr_handle& Transacao) {
+    if (!Transacao)
+        return;
+    ISC_STATUS_ARRAY Status{};
+    isc_commit_transaction(Status, &Transacao);
+    if (Falhou(Status)) {
+        const QString Mensagem = MensagemFirebird(Status);
+        DesfazTransacao(Transacao);
+        throw EBancoDados(Mensagem);
+    }
+    Transacao = 0;
+}
+
+class TTransacaoFirebird final : public TTransacaoCompartilhada {
+public:
+    explicit TTransacaoFirebird(isc_db_handle Banco) : FBanco(Banco) {}
+    ~TTransacaoFirebird() override { Desfaz(); }
+
+    bool Do(isc_db_handle Banco) const { return Banco == FBanco; }
+    // Started when a statement first needs it; it may write.
+    isc_tr_handle& Inicia() {
+        if (!FTransacao) {
+            ISC_STATUS_ARRAY Status{};
+            isc_start_transaction(Status, &FTransacao, 1, &FBanco, short(sizeof KTpb), KTpb);
+            Verifica(Status);
+        }
+        return FTransacao;
+    }
+    void Confirma() override { ConfirmaTransacao(FTransacao); }
+    void Desfaz() noexcept override { DesfazTransacao(FTransacao); }
+
+private:
+    isc_db_handle FBanco;
+    isc_tr_handle FTransacao = 0;
+};
+
 class TComandoFirebird final : public TComandoBD {
 public:
-    TComandoFirebird(isc_db_handle Banco, const QString& Texto) : FBanco(Banco) {
+    TComandoFirebird(TConexao& Conexao, isc_db_handle Banco, const QString& Texto)
+        : FConexao(Conexao), FBanco(Banco) {
         try {
             Prepara(Texto);
         } catch (...) {
@@ -231,9 +290,21 @@ private:
     };
 
     void Prepara(const QString& Texto);
-    void IniciaTransacao();
+    // A plain SELECT only reads.
+    bool SoLeitura() const { return FTipo == isc_info_sql_stmt_select; }
+    void IniciaTransacao(bool SomenteLeitura);
     void Confirma();
     void Desfaz() noexcept;
+    // The end of an execution: its own transaction committed or undone; one of a scope
+    // is left to the scope.
+    void ConfirmaPropria() {
+        if (FAtual == &FTransacao)
+            Confirma();
+    }
+    void DesfazPropria() noexcept {
+        if (FAtual == &FTransacao)
+            Desfaz();
+    }
     void Libera() noexcept;
     int TipoDoComando();
     int ContaLinhas();
@@ -243,8 +314,13 @@ private:
     ISC_QUAD GravaBlob(const QByteArray& Dados);
 
     ISC_STATUS_ARRAY FStatus{};
+    TConexao& FConexao;
     isc_db_handle FBanco;
     isc_tr_handle FTransacao = 0;
+    // The transaction the current execution runs in: FTransacao, or that of the
+    // connection's open scope (then nothing is committed or undone here).
+    isc_tr_handle* FAtual = &FTransacao;
+    bool FTransacaoLeitura = false; // FTransacao was started read-only
     isc_stmt_handle FComando = 0;
     TDescritor FSaida;
     TDescritor FEntrada;
@@ -260,8 +336,9 @@ private:
 };
 
 void TComandoFirebird::Prepara(const QString& Texto) {
-    // The preparation's transaction is the one the first execution runs in.
-    IniciaTransacao();
+    // Preparing only reads the metadata. A query's first execution runs in the
+    // preparation's transaction; any other statement gets one that may write.
+    IniciaTransacao(true);
     isc_dsql_allocate_statement(FStatus, &FBanco, &FComando);
     Verifica(FStatus);
     const QByteArray Sql = Texto.toUtf8();
@@ -293,37 +370,24 @@ void TComandoFirebird::Prepara(const QString& Texto) {
     }
 }
 
-void TComandoFirebird::IniciaTransacao() {
+void TComandoFirebird::IniciaTransacao(bool SomenteLeitura) {
+    if (FTransacao && FTransacaoLeitura && !SomenteLeitura)
+        Confirma();
     if (FTransacao)
         return;
-    // Read committed, as the Qt driver starts its own: a statement sees what other
-    // connections committed before it, and starting it costs no snapshot of every
-    // transaction in progress (the default, concurrency, would).
-    static char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                         isc_tpb_rec_version, isc_tpb_wait};
-    isc_start_transaction(FStatus, &FTransacao, 1, &FBanco, short(sizeof Tpb), Tpb);
+    char* const Parametros = SomenteLeitura ? KTpbLeitura : KTpb;
+    const auto Tamanho = short(SomenteLeitura ? sizeof KTpbLeitura : sizeof KTpb);
+    isc_start_transaction(FStatus, &FTransacao, 1, &FBanco, Tamanho, Parametros);
     Verifica(FStatus);
+    FTransacaoLeitura = SomenteLeitura;
 }
 
 void TComandoFirebird::Confirma() {
-    if (!FTransacao)
-        return;
-    isc_commit_transaction(FStatus, &FTransacao);
-    if (Falhou(FStatus)) {
-        const QString Mensagem = MensagemFirebird(FStatus);
-        Desfaz();
-        throw EBancoDados(Mensagem);
-    }
-    FTransacao = 0;
+    ConfirmaTransacao(FTransacao);
 }
 
 void TComandoFirebird::Desfaz() noexcept {
-    if (!FTransacao)
-        return;
-    ISC_STATUS_ARRAY Status{};
-    isc_rollback_transaction(Status, &FTransacao);
-    // A transaction the database no longer knows (a lost attachment) is gone anyway.
-    FTransacao = 0;
+    DesfazTransacao(FTransacao);
 }
 
 void TComandoFirebird::Libera() noexcept {
@@ -388,30 +452,38 @@ void TComandoFirebird::Executa(const QList<QVariant>& Valores) {
     if (FEmExecucao)
         Encerra();
     FLinhasAfetadas = -1;
-    IniciaTransacao();
+    auto* Escopo = dynamic_cast<TTransacaoFirebird*>(FConexao.TransacaoCompartilhada());
+    if (Escopo && Escopo->Do(FBanco)) {
+        Confirma(); // the preparation's own
+        FAtual = &Escopo->Inicia();
+    } else {
+        IniciaTransacao(SoLeitura());
+        FAtual = &FTransacao;
+    }
     try {
         for (int I = 0; I < int(Valores.size()); ++I)
             Vincula(I, Valores[I]);
         if (FTipo == isc_info_sql_stmt_exec_procedure) {
-            isc_dsql_execute2(FStatus, &FTransacao, &FComando, KDialeto, FEntrada.Da(),
+            isc_dsql_execute2(FStatus, FAtual, &FComando, KDialeto, FEntrada.Da(),
                               FSaida.Quantas() ? FSaida.Da() : nullptr);
             Verifica(FStatus);
             FLinhaPendente = FSaida.Quantas() > 0;
             FLinhasAfetadas = ContaLinhas();
             FEmExecucao = true;
         } else {
-            isc_dsql_execute(FStatus, &FTransacao, &FComando, KDialeto, FEntrada.Da());
+            isc_dsql_execute(FStatus, FAtual, &FComando, KDialeto, FEntrada.Da());
             Verifica(FStatus);
             if (FComLinhas) {
                 FCursorAberto = true;
                 FEmExecucao = true;
             } else {
                 FLinhasAfetadas = ContaLinhas();
-                Confirma();
+                ConfirmaPropria();
             }
         }
     } catch (...) {
-        Desfaz();
+        // In a scope the database has undone the failed statement alone.
+        DesfazPropria();
         throw;
     }
 }
@@ -432,7 +504,7 @@ bool TComandoFirebird::Proxima(QList<QVariant>& Linha) {
             const QString Mensagem = MensagemFirebird(FStatus);
             FCursorAberto = false;
             FEmExecucao = false;
-            Desfaz();
+            DesfazPropria();
             throw EBancoDados(Mensagem);
         }
     }
@@ -452,11 +524,13 @@ void TComandoFirebird::Encerra() {
         isc_dsql_free_statement(FStatus, &FComando, DSQL_close);
         if (Falhou(FStatus)) {
             const QString Mensagem = MensagemFirebird(FStatus);
-            Desfaz();
+            DesfazPropria();
+            FAtual = &FTransacao;
             throw EBancoDados(Mensagem);
         }
     }
-    Confirma();
+    ConfirmaPropria();
+    FAtual = &FTransacao;
 }
 
 QVariant TComandoFirebird::ValorDaColuna(int I) {
@@ -602,7 +676,7 @@ void TComandoFirebird::Vincula(int I, const QVariant& Valor) {
 
 QByteArray TComandoFirebird::LeBlob(ISC_QUAD Id) {
     isc_blob_handle Blob = 0;
-    isc_open_blob2(FStatus, &FBanco, &FTransacao, &Blob, &Id, 0, nullptr);
+    isc_open_blob2(FStatus, &FBanco, FAtual, &Blob, &Id, 0, nullptr);
     Verifica(FStatus);
     QByteArray Dados;
     char Trecho[KTamanhoSegmento];
@@ -625,7 +699,7 @@ QByteArray TComandoFirebird::LeBlob(ISC_QUAD Id) {
 ISC_QUAD TComandoFirebird::GravaBlob(const QByteArray& Dados) {
     isc_blob_handle Blob = 0;
     ISC_QUAD Id{};
-    isc_create_blob2(FStatus, &FBanco, &FTransacao, &Blob, &Id, 0, nullptr);
+    isc_create_blob2(FStatus, &FBanco, FAtual, &Blob, &Id, 0, nullptr);
     Verifica(FStatus);
     for (qsizetype Feito = 0; Feito < Dados.size();) {
         const auto Parte = static_cast<unsigned short>(
@@ -645,8 +719,9 @@ ISC_QUAD TComandoFirebird::GravaBlob(const QByteArray& Dados) {
 
 } // namespace
 
-std::unique_ptr<TComandoBD> PreparaComandoFirebird(const QSqlDatabase& Banco,
-                                                   const QString& Texto) {
+namespace {
+
+isc_db_handle AnexoDe(const QSqlDatabase& Banco) {
     // The Qt driver shows its attachment as the client library's own handle, valid
     // here because both use the one libfbclient the process loaded.
     const QVariant Anexo = Banco.driver()->handle();
@@ -654,5 +729,16 @@ std::unique_ptr<TComandoBD> PreparaComandoFirebird(const QSqlDatabase& Banco,
         throw EBancoDados(QStringLiteral("A conexão Firebird (%1) não está aberta ou não é do "
                                          "driver QIBASE.")
                               .arg(Banco.driverName()));
-    return std::make_unique<TComandoFirebird>(Anexo.value<isc_db_handle>(), Texto);
+    return Anexo.value<isc_db_handle>();
+}
+
+} // namespace
+
+std::unique_ptr<TComandoBD> PreparaComandoFirebird(TConexao& Conexao, const QSqlDatabase& Banco,
+                                                   const QString& Texto) {
+    return std::make_unique<TComandoFirebird>(Conexao, AnexoDe(Banco), Texto);
+}
+
+std::unique_ptr<TTransacaoCompartilhada> NovaTransacaoFirebird(const QSqlDatabase& Banco) {
+    return std::make_unique<TTransacaoFirebird>(AnexoDe(Banco));
 }

@@ -93,6 +93,47 @@ std::unique_ptr<TComandoBD> PreparaComandoQt(const QSqlDatabase& Banco, int Tipo
 std::unique_ptr<TComandoBD> PreparaComando(TConexao& Conexao, const QString& Texto) {
     const QSqlDatabase Banco = Conexao.Banco();
     if (Conexao.TipoBD() == KTipoBDFirebird)
-        return PreparaComandoFirebird(Banco, Texto);
+        return PreparaComandoFirebird(Conexao, Banco, Texto);
     return PreparaComandoQt(Banco, Conexao.TipoBD(), Texto);
+}
+
+namespace {
+
+// The driver's own transaction: its statements run in it while it is open.
+class TTransacaoQt final : public TTransacaoCompartilhada {
+public:
+    explicit TTransacaoQt(const QSqlDatabase& Banco) : FBanco(Banco) {
+        if (!FBanco.transaction())
+            throw EBancoDados(FBanco.lastError().text());
+    }
+    ~TTransacaoQt() override { Desfaz(); }
+
+    void Confirma() override {
+        if (!FAberta)
+            return;
+        FAberta = false;
+        if (!FBanco.commit()) {
+            const QString Mensagem = FBanco.lastError().text();
+            FBanco.rollback();
+            throw EBancoDados(Mensagem);
+        }
+    }
+    void Desfaz() noexcept override {
+        if (FAberta)
+            FBanco.rollback();
+        FAberta = false;
+    }
+
+private:
+    QSqlDatabase FBanco;
+    bool FAberta = true;
+};
+
+} // namespace
+
+std::unique_ptr<TTransacaoCompartilhada> NovaTransacaoCompartilhada(TConexao& Conexao) {
+    const QSqlDatabase Banco = Conexao.Banco();
+    if (Conexao.TipoBD() == KTipoBDFirebird)
+        return NovaTransacaoFirebird(Banco);
+    return std::make_unique<TTransacaoQt>(Banco);
 }

@@ -1,5 +1,6 @@
 #include "Conexao.h"
 
+#include "ComandoBD.h"
 #include "Dialeto.h"
 #include "util/Excecao.h"
 
@@ -27,6 +28,9 @@ TConexao::TConexao(const QString& NomeBase, const TParamsConexao& Params)
     : FNome(NomeUnico(NomeBase)), FParams(Params) {}
 
 TConexao::~TConexao() {
+    if (FCompartilhada)
+        FCompartilhada->Desfaz();
+    FCompartilhada.reset();
     if (QSqlDatabase::contains(FNome)) {
         {
             QSqlDatabase Db = QSqlDatabase::database(FNome, false);
@@ -65,6 +69,8 @@ void TConexao::Abrir() {
 }
 
 void TConexao::Fechar() {
+    if (FCompartilhada)
+        FCompartilhada->Desfaz();
     if (!QSqlDatabase::contains(FNome))
         return;
     QSqlDatabase Db = QSqlDatabase::database(FNome, false);
@@ -96,4 +102,23 @@ void TConexao::Executa(const QString& Sql) {
     QSqlQuery Comando(Banco());
     if (!Comando.exec(Sql))
         throw EBancoDados(Comando.lastError().text());
+}
+
+TEscopoTransacao::TEscopoTransacao(TConexao& Cnx) : FCnx(Cnx) {
+    if (FCnx.FCompartilhada)
+        throw TExcecao(QStringLiteral("Já há uma transação em andamento nesta conexão."));
+    FCnx.FCompartilhada = NovaTransacaoCompartilhada(FCnx);
+}
+
+TEscopoTransacao::~TEscopoTransacao() {
+    if (FCnx.FCompartilhada)
+        FCnx.FCompartilhada->Desfaz();
+    FCnx.FCompartilhada.reset();
+}
+
+void TEscopoTransacao::Conclui() {
+    // Ended either way: a failed commit has rolled back.
+    const std::unique_ptr<TTransacaoCompartilhada> Transacao = std::move(FCnx.FCompartilhada);
+    if (Transacao)
+        Transacao->Confirma();
 }

@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
+class TTransacaoCompartilhada;
+
 // What it takes to reach the ERP database.
 struct TParamsConexao {
     int TipoBD = 0;   // 0 Firebird, 3 Oracle
@@ -43,7 +47,32 @@ public:
     int TipoBD() const { return FParams.TipoBD; }
     const TParamsConexao& Params() const { return FParams; }
 
+    // The transaction of the open TEscopoTransacao, nullptr outside one.
+    TTransacaoCompartilhada* TransacaoCompartilhada() const { return FCompartilhada.get(); }
+
 private:
+    friend class TEscopoTransacao;
     QString FNome;
     TParamsConexao FParams;
+    std::unique_ptr<TTransacaoCompartilhada> FCompartilhada;
+};
+
+// One unit of work on a connection: from here until Conclui the statements the query
+// layer runs on it (TQuery, not TConexao::Executa) share one transaction, where each
+// would otherwise commit on its own. The engine opens one for each record a worker
+// sends, so that the record's reads and its status row cost the database one
+// transaction: starting and ending one has the database write its state. A scope
+// left without Conclui rolls back. Cursors are to be read to the end inside it.
+class TEscopoTransacao {
+public:
+    explicit TEscopoTransacao(TConexao& Cnx);
+    ~TEscopoTransacao();
+    TEscopoTransacao(const TEscopoTransacao&) = delete;
+    TEscopoTransacao& operator=(const TEscopoTransacao&) = delete;
+
+    // Commits; raises EBancoDados, after rolling back, when the database refuses.
+    void Conclui();
+
+private:
+    TConexao& FCnx;
 };

@@ -53,6 +53,7 @@ TQuery::~TQuery() = default;
 void TQuery::SetSQL(const QString& Sql) {
     Close();
     FSql = Sql;
+    FPosicional.reset();
 }
 
 QString TQuery::SQLExpandido() const {
@@ -61,6 +62,7 @@ QString TQuery::SQLExpandido() const {
 
 void TQuery::SetMacro(const QString& Nome, const QString& TextoSQL) {
     FMacros.insert(Nome.toUpper(), TextoSQL);
+    FPosicional.reset();
 }
 
 void TQuery::SetMacroTexto(const QString& Nome, const QString& Valor) {
@@ -81,6 +83,7 @@ QString TQuery::Macro(const QString& Nome) const {
 
 void TQuery::SetMacros(const QMap<QString, QString>& Macros) {
     FMacros.clear();
+    FPosicional.reset();
     for (auto It = Macros.cbegin(); It != Macros.cend(); ++It)
         SetMacro(It.key(), It.value());
 }
@@ -112,16 +115,25 @@ QList<QVariant> TQuery::ValoresDosParametros(const QStringList& Nomes) const {
 }
 
 std::unique_ptr<TComandoBD> TQuery::Executa() {
-    const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
+    const TSQLPosicional& Sql = Posicional();
     const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
     std::unique_ptr<TComandoBD> Comando = PreparaComando(*FConexao, Sql.Texto);
     Comando->Executa(Valores);
     DescreveColunas(Comando->Colunas());
+    FColunasDaPreparada = false;
     return Comando;
 }
 
+const TSQLPosicional& TQuery::Posicional() {
+    // Expanding the macros and finding the parameters cost about as much as a small
+    // statement's execution: a query run once per record does it once.
+    if (!FPosicional)
+        FPosicional = ParametrosPosicionais(SQLExpandido());
+    return *FPosicional;
+}
+
 void TQuery::Preparar() {
-    const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
+    const TSQLPosicional& Sql = Posicional();
     PreparaComando(*FConexao, Sql.Texto);
 }
 
@@ -139,12 +151,26 @@ void TQuery::DescreveColunas(const QStringList& Nomes) {
 void TQuery::Open() {
     if (FAtiva)
         return;
-    std::unique_ptr<TComandoBD> Comando = Executa();
+    const TSQLPosicional& Sql = Posicional();
+    const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
+    TComandoBD& Comando = Preparada(Sql.Texto);
     std::vector<QList<QVariant>> Linhas;
-    QList<QVariant> Linha;
-    while (Comando->Proxima(Linha))
-        Linhas.push_back(Linha);
-    Comando->Encerra();
+    try {
+        Comando.Executa(Valores);
+        // The kept statement has the columns it had.
+        if (!FColunasDaPreparada) {
+            DescreveColunas(Comando.Colunas());
+            FColunasDaPreparada = true;
+        }
+        QList<QVariant> Linha;
+        while (Comando.Proxima(Linha))
+            Linhas.push_back(Linha);
+        Comando.Encerra();
+    } catch (...) {
+        // Whatever went wrong, the next execution starts from a fresh statement.
+        FPreparada.reset();
+        throw;
+    }
     FLinhas = std::move(Linhas);
     FAtiva = true;
 }
@@ -156,24 +182,30 @@ void TQuery::Close() {
     FAtiva = false;
 }
 
-int TQuery::Execute() {
-    Close();
-    const TSQLPosicional Sql = ParametrosPosicionais(SQLExpandido());
-    const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
-    // A statement run once per record (a worker's status write) keeps its prepared
-    // form while its text and its attachment stay the same: preparing it again
-    // costs about as much as running it.
+TComandoBD& TQuery::Preparada(const QString& Texto) {
+    // A statement run once per record (a worker's reads and status write) keeps its
+    // prepared form while its text and its attachment stay the same: preparing it
+    // again costs about as much as running it.
     const QVariant Anexo = FConexao->Banco().driver()->handle();
-    if (!FPreparada || FTextoPreparado != Sql.Texto || FAnexoPreparado != Anexo) {
+    if (!FPreparada || FTextoPreparado != Texto || FAnexoPreparado != Anexo) {
         FPreparada.reset();
-        FPreparada = PreparaComando(*FConexao, Sql.Texto);
-        FTextoPreparado = Sql.Texto;
+        FColunasDaPreparada = false;
+        FPreparada = PreparaComando(*FConexao, Texto);
+        FTextoPreparado = Texto;
         FAnexoPreparado = Anexo;
     }
+    return *FPreparada;
+}
+
+int TQuery::Execute() {
+    Close();
+    const TSQLPosicional& Sql = Posicional();
+    const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
+    TComandoBD& Comando = Preparada(Sql.Texto);
     try {
-        FPreparada->Executa(Valores);
-        const int Linhas = FPreparada->LinhasAfetadas();
-        FPreparada->Encerra();
+        Comando.Executa(Valores);
+        const int Linhas = Comando.LinhasAfetadas();
+        Comando.Encerra();
         return Linhas;
     } catch (...) {
         // Whatever went wrong, the next execution starts from a fresh statement.
@@ -187,6 +219,11 @@ QStringList TQuery::Campos() const {
 }
 
 int TQuery::IndiceCampo(const QString& Campo) const {
+    // The names are kept in upper case, as the program writes them: only another
+    // spelling needs converting.
+    const auto It = FIndices.constFind(Campo);
+    if (It != FIndices.constEnd())
+        return *It;
     return FIndices.value(Campo.toUpper(), -1);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextoSQL.h"
+
 #include <QHash>
 #include <QMap>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TComandoBD;
@@ -86,8 +89,13 @@ public:
     QString TextoAtual(const QString& Campo) const;
 
 private:
-    // Prepares and runs the text for the current macros and parameters.
+    // Prepares and runs the text for the current macros and parameters (cursor mode).
     std::unique_ptr<TComandoBD> Executa();
+    // The expanded text with positional parameters, worked out once for the text and
+    // macros in force.
+    const TSQLPosicional& Posicional();
+    // The kept statement for Texto on the current attachment, prepared when it is not.
+    TComandoBD& Preparada(const QString& Texto);
     QList<QVariant> ValoresDosParametros(const QStringList& Nomes) const;
     void DescreveColunas(const QStringList& Nomes);
     int ColunaObrigatoria(const QString& Campo) const;
@@ -97,17 +105,19 @@ private:
     QString FSql;
     QMap<QString, QString> FMacros;
     QMap<QString, QVariant> FParams;
+    std::optional<TSQLPosicional> FPosicional;
     bool FAtiva = false;
     QStringList FCampos; // upper case
     QHash<QString, int> FIndices;
     std::vector<QList<QVariant>> FLinhas;
     std::unique_ptr<TComandoBD> FCursor;
     QList<QVariant> FLinhaAtual;
-    // Execute's statement, kept prepared for the next execution of the same text on
-    // the same attachment.
+    // The statement of the last Open or Execute, kept prepared for the next one of the
+    // same text on the same attachment.
     std::unique_ptr<TComandoBD> FPreparada;
     QString FTextoPreparado;
     QVariant FAnexoPreparado;
+    bool FColunasDaPreparada = false; // FCampos describe FPreparada's columns
 };
 
 // Text of a value read by TQuery (rules of TQuery::Texto).

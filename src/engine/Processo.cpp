@@ -25,6 +25,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -240,7 +241,11 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         bool IncrementadoVars = false;
         bool EnvioSucesso = false;
         QString RequestStr;
+        // What the routine reads for the record and its status row share one
+        // transaction, committed once the status is written.
+        std::optional<TEscopoTransacao> Escopo;
         try {
+            Escopo.emplace(*Cnx);
             Contexto->ProcSetArgsRESTRequestObj(*Request, *Contexto->Qry, Idx);
             RequestStr = Contexto->FuncGetJSON(*Contexto->Qry, Idx, NumThread);
             EnvioSucesso = EnviarRequisicao(*Request, *Response, RequestStr, NumThread, Idx, Slot);
@@ -249,12 +254,24 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             IncrementadoVars = true;
             Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr,
                                           *Request, *Response, EnvioSucesso);
+            Escopo->Conclui();
         } catch (const std::exception& E) {
             // A database error on a connection that no longer answers stops the
             // whole execution at once: every other row would be sent and then fail
             // to be marked the same way, and be sent again by the next run.
-            if (dynamic_cast<const EBancoDados*>(&E) && !Cnx->Responde())
+            const bool Perdida = dynamic_cast<const EBancoDados*>(&E) && !Cnx->Responde();
+            if (Perdida)
                 Abortar();
+            // What the record wrote before the error stays, as it would with every
+            // statement committed on its own (the failed statement itself is undone):
+            // a promotion list keeps the promotions imported before the one that
+            // could not be read.
+            if (Escopo && !Perdida) {
+                try {
+                    Escopo->Conclui();
+                } catch (...) {
+                }
+            }
             if (!IncrementadoVars) {
                 (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
                 TotalExecutados.fetch_add(1);

@@ -422,6 +422,139 @@ TEST(Query, NoTransactionOutlivesItsStatement) {
     EXPECT_EQ(Abertas(), 0) << "after the cursor's last row";
 }
 
+TEST(Query, AQueryOpenedAgainKeepsItsPreparedStatementUntilItsTextChanges) {
+    // A worker opens the same query for every record it sends: preparing it each time
+    // would cost about as much as running it.
+    TBancoTeste Banco;
+    TresLojas(Banco);
+    TConexao& Cnx = Banco.Cnx();
+    // The statements this attachment holds prepared for Q (the literal is split so that
+    // the monitoring query does not find itself).
+    auto Preparados = [&Cnx] {
+        TQuery Mon(Cnx, QStringLiteral("SELECT MON$STATEMENT_ID ID FROM MON$STATEMENTS "
+                                       "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                       "AND MON$SQL_TEXT CONTAINING 'LOJA_' || 'REABERTA'"));
+        Mon.Open();
+        return Coluna(Mon, QStringLiteral("ID"));
+    };
+    TQuery Q(Cnx, QStringLiteral("SELECT COD_LOJA AS LOJA_REABERTA FROM TAB_LOJA "
+                                 "WHERE COD_LOJA &FILTRO ORDER BY COD_LOJA"));
+    Q.SetMacro(QStringLiteral("FILTRO"), QStringLiteral(">= :MINIMO"));
+    Q.SetParam(QStringLiteral("MINIMO"), 1);
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("LOJA_REABERTA")), (QList<qint64>{1, 2, 3}));
+    const QList<qint64> Primeiro = Preparados();
+    ASSERT_EQ(Primeiro.size(), 1);
+
+    Q.Close();
+    Q.SetParam(QStringLiteral("MINIMO"), 2);
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("LOJA_REABERTA")), (QList<qint64>{2, 3}))
+        << "the new parameter value";
+    EXPECT_EQ(Preparados(), Primeiro) << "the same statement, executed again";
+
+    Q.Close();
+    Q.SetMacro(QStringLiteral("FILTRO"), QStringLiteral("= :MINIMO"));
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("LOJA_REABERTA")), (QList<qint64>{2})) << "the new text";
+    const QList<qint64> Segundo = Preparados();
+    ASSERT_EQ(Segundo.size(), 1) << "the statement of the old text is freed";
+    EXPECT_NE(Segundo, Primeiro);
+
+    Q.SetSQL(QStringLiteral("SELECT COD_LOJA AS OUTRA FROM TAB_LOJA WHERE COD_LOJA = 3"));
+    Q.Open();
+    EXPECT_EQ(Coluna(Q, QStringLiteral("OUTRA")), (QList<qint64>{3})) << "the new columns";
+    EXPECT_EQ(Q.IndiceCampo(QStringLiteral("LOJA_REABERTA")), -1);
+}
+
+TEST(Query, ReadsRunInReadOnlyTransactionsThatWriteNoPage) {
+    // A read-write transaction, even one that changed nothing, has the database write
+    // its state at start and commit: twice per read for a worker that reads for every
+    // record it sends.
+    TBancoTeste Banco;
+    TresLojas(Banco);
+    TConexao& Cnx = Banco.Cnx();
+    auto PaginasGravadas = [&Cnx] {
+        TQuery Mon(Cnx, QStringLiteral("SELECT IO.MON$PAGE_WRITES N FROM MON$ATTACHMENTS A "
+                                       "JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        Mon.Open();
+        return Mon.Inteiro(0, QStringLiteral("N"));
+    };
+    TQuery Q(Cnx, QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE COD_LOJA = :COD"));
+    const qint64 Antes = PaginasGravadas();
+    for (int I = 0; I < 20; ++I) {
+        Q.Close();
+        Q.SetParam(QStringLiteral("COD"), 1 + I % 3);
+        Q.Open();
+        ASSERT_EQ(Q.RecordCount(), 1);
+    }
+    EXPECT_EQ(PaginasGravadas(), Antes);
+
+    Q.AbrirCursor();
+    ASSERT_TRUE(Q.Proximo());
+    TQuery Transacoes(Cnx, QStringLiteral("SELECT MON$READ_ONLY SO_LEITURA FROM MON$TRANSACTIONS "
+                                          "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                          "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"));
+    Transacoes.Open();
+    EXPECT_EQ(Coluna(Transacoes, QStringLiteral("SO_LEITURA")), (QList<qint64>{1}))
+        << "the open cursor's transaction";
+    EXPECT_FALSE(Q.Proximo());
+
+    // A statement that writes still gets a transaction that may, also on its first
+    // execution, which follows its preparation.
+    TQuery Ins(
+        Cnx, QStringLiteral("INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
+    Ins.SetParam(QStringLiteral("COD"), 7);
+    EXPECT_EQ(Ins.Execute(), 1);
+    Q.Close();
+    Q.SetParam(QStringLiteral("COD"), 7);
+    Q.Open();
+    EXPECT_EQ(Q.RecordCount(), 1);
+}
+
+TEST(Query, StatementsOfAScopeShareOneTransactionThatOnlyConcluiCommits) {
+    TBancoTeste Banco;
+    TConexao& Cnx = Banco.Cnx();
+    TConexao Outra(QStringLiteral("Outra"), Banco.Params());
+    auto Visiveis = [&Outra] {
+        TQuery Q(Outra, QStringLiteral("SELECT COUNT(*) N FROM TAB_LOJA"));
+        Q.Open();
+        return Q.Inteiro(0, QStringLiteral("N"));
+    };
+    auto Transacao = [&Cnx] {
+        TQuery T(Cnx, QStringLiteral("SELECT CURRENT_TRANSACTION T FROM RDB$DATABASE"));
+        T.Open();
+        return T.Inteiro(0, QStringLiteral("T"));
+    };
+    TQuery Ins(
+        Cnx, QStringLiteral("INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
+    auto Insere = [&Ins](int Cod) {
+        Ins.SetParam(QStringLiteral("COD"), Cod);
+        return Ins.Execute();
+    };
+    {
+        TEscopoTransacao Escopo(Cnx);
+        const qint64 T = Transacao();
+        EXPECT_EQ(Insere(1), 1);
+        EXPECT_THROW(Insere(1), EBancoDados) << "a duplicate: that statement alone is undone";
+        EXPECT_EQ(Insere(2), 1);
+        EXPECT_EQ(Transacao(), T);
+        EXPECT_EQ(Visiveis(), 0) << "nothing committed before Conclui";
+        EXPECT_THROW(TEscopoTransacao Outro(Cnx), TExcecao) << "one scope at a time";
+        Escopo.Conclui();
+    }
+    EXPECT_EQ(Visiveis(), 2);
+    {
+        TEscopoTransacao Escopo(Cnx);
+        Insere(3);
+    }
+    EXPECT_EQ(Visiveis(), 2) << "a scope left without Conclui rolls back";
+    EXPECT_EQ(Insere(4), 1);
+    EXPECT_EQ(Visiveis(), 3) << "outside a scope each statement commits on its own";
+    EXPECT_NE(Transacao(), Transacao());
+}
+
 TEST(Query, MistakesRaiseWithAMessage) {
     TBancoTeste Banco;
     TresLojas(Banco);

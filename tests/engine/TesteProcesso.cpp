@@ -36,8 +36,9 @@ std::unique_ptr<TQuery> Linhas(TConexao& Cnx, int Quantidade) {
 struct TRotinaTeste {
     std::mutex Mutex;
     std::map<int, std::set<int>> LinhasPorThread;
-    std::vector<std::pair<int, bool>> Status; // (Idx, EnvioSucesso)
-    std::function<void(int Idx)> AoMontar;    // may raise for a row
+    std::vector<std::pair<int, bool>> Status;          // (Idx, EnvioSucesso)
+    std::function<void(int Idx)> AoMontar;             // may raise for a row
+    std::function<void(TConexao& Cnx, int Idx)> AoLer; // reads more of the ERP for a row
     std::function<void(TConexao& Cnx, int Idx)> AoGravar;
     int Concluidos = 0;
     int Apos = 0;
@@ -67,6 +68,8 @@ struct TRotinaTeste {
                 }
                 if (AoMontar)
                     AoMontar(Idx);
+                if (AoLer)
+                    AoLer(TProcesso::ConexaoThread(NumThread), Idx);
                 return QStringLiteral(
                            R"({"codigoArticulo":"P%1","descipcion":"X","tipoPeso":"U",)"
                            R"("codigoGTIN":"","precioVenta":1,"locales":[{"codigoLocal":1}]})")
@@ -317,6 +320,45 @@ TEST_F(Processo, ALostDatabaseConnectionAbortsTheExecution) {
     ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
     EXPECT_TRUE(TProcesso::Abortado.load());
     EXPECT_LT(TProcesso::TotalExecutados.load(), 20);
+}
+
+TEST_F(Processo, ARecordsReadsAndItsStatusRowShareOneTransactionCommittedWithIt) {
+    // Started and ended apart, each read would have the database write its state twice.
+    auto Q = Linhas(Ambiente.Banco().Cnx(), 6);
+    std::mutex Mutex;
+    std::map<int, std::vector<qint64>> Transacoes; // per record, in the order of its statements
+    const auto Anota = [&](TConexao& Cnx, int Idx) {
+        TQuery T(Cnx, QStringLiteral("SELECT CURRENT_TRANSACTION T FROM RDB$DATABASE"));
+        T.Open();
+        std::lock_guard L(Mutex);
+        Transacoes[Idx].push_back(T.Inteiro(0, QStringLiteral("T")));
+    };
+    TRotinaTeste Rotina;
+    Rotina.AoLer = [&](TConexao& Cnx, int Idx) {
+        Anota(Cnx, Idx);
+        Anota(Cnx, Idx);
+    };
+    Rotina.AoGravar = [&](TConexao& Cnx, int Idx) {
+        TQuery Ins(Cnx, QStringLiteral(
+                            "INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
+        Ins.SetParam(QStringLiteral("COD"), 100 + Idx);
+        Ins.Execute();
+        Anota(Cnx, Idx);
+    };
+    Rotina.Executa(2, *Q);
+    ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
+    EXPECT_TRUE(TodosErros().isEmpty());
+    ASSERT_EQ(Transacoes.size(), 6u);
+    std::set<qint64> Distintas;
+    for (const auto& [Idx, T] : Transacoes) {
+        EXPECT_EQ(T, std::vector<qint64>(3, T.front())) << "record " << Idx;
+        Distintas.insert(T.front());
+    }
+    EXPECT_EQ(Distintas.size(), 6u) << "one transaction per record";
+    TQuery Gravadas(Ambiente.Banco().Cnx(),
+                    QStringLiteral("SELECT COUNT(*) N FROM TAB_LOJA WHERE COD_LOJA >= 100"));
+    Gravadas.Open();
+    EXPECT_EQ(Gravadas.Inteiro(0, QStringLiteral("N")), 6) << "each committed";
 }
 
 TEST_F(Processo, ANonDatabaseErrorDoesNotAbort) {

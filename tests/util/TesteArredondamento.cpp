@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Arredondamento, TextoRoundsOnItsDigitsWithTiesToEven) {
     struct {
         const char* Texto;
@@ -44,6 +46,16 @@ TEST(Arredondamento, DoubleRoundsThroughFifteenDigits) {
         {2 * 5.0 - 1.0, 2, 9.0},
         {3 * 1.115, 3, 3.345}, // 3.3449999999999998 in binary
         {-0.125, 2, -0.12},
+        {9.995, 2, 10.0}, // the carry reaches a new digit
+        {-9.995, 2, -10.0},
+        {0.0000004, 6, 0.0},
+        {0.0000005, 6, 0.0}, // a tie at the first kept digit goes to 0
+        {0.0000015, 6, 0.000002},
+        {1350.0, -2, 1400.0},
+        {1250.0, -2, 1200.0},
+        {1e20, 2, 1e20},
+        {-0.0, 2, 0.0},
+        {std::numeric_limits<double>::infinity(), 2, 0.0},
     };
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Valor);

@@ -30,8 +30,13 @@ qint64 TCupomDemo::Total() const {
     return Soma;
 }
 
-TMontadorCupons::TMontadorCupons(const TLojaDemo& Loja, const QList<TProdutoDemo>& Produtos)
-    : FLoja(Loja), FProdutos(Produtos) {
+qint64 TCupomDemo::TotalCentavos() const {
+    return Centavos(Total());
+}
+
+TMontadorCupons::TMontadorCupons(const TLojaDemo& Loja, const QList<TProdutoDemo>& Produtos,
+                                 int MinItens, int MaxItens)
+    : FLoja(Loja), FProdutos(Produtos), FMinItens(MinItens), FMaxItens(MaxItens) {
     for (const TProdutoDemo& P : Produtos)
         if (P.TipoEspecie == 0 && !P.Barras.isEmpty() && PrecoCentavos(P, Loja) >= 0)
             FVendaveis << &P;
@@ -152,9 +157,9 @@ TCupomDemo TMontadorCupons::Monta(const QDate& Dia, int Seq, int NumCupons) cons
         ItemPromocao(int((Seq / 4 + Dia.toJulianDay() + FLoja.CodLoja) % KNumCenarios), Promocao))
         Cupom.Itens << Promocao;
     if (!FVendaveis.isEmpty())
-        for (int N = Sorteio.Entre(1, 4); N > 0; --N)
+        for (int N = Sorteio.Entre(FMinItens, FMaxItens); N > 0; --N)
             Cupom.Itens << ItemComum(Sorteio);
     if (!Cupom.Cancelado && !Cupom.Itens.isEmpty())
-        Cupom.Pagamentos = Pagamentos(Sorteio, Centavos(Cupom.Total()), Seq);
+        Cupom.Pagamentos = Pagamentos(Sorteio, Cupom.TotalCentavos(), Seq);
     return Cupom;
 }

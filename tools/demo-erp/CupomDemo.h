@@ -40,16 +40,20 @@ struct TCupomDemo {
     QList<TPagamentoDemo> Pagamentos; // none for a cancelled ticket
 
     qint64 Total() const; // thousandths
+    // The total in cents, halves to the even cent as the agent rounds it.
+    qint64 TotalCentavos() const;
 };
 
 // Composes the tickets of one store: the same store, day and position always give the
 // same ticket. In the stores of service company 10 every fourth ticket, from the
 // second on, holds a line under one of the service's promotions (buy 3 pay 2, whole
 // or partial; a discount with a manual part on top; a fixed price; a partial quantity
-// with a surcharge); every tenth ticket, from the seventh on, is cancelled.
+// with a surcharge); every tenth ticket, from the seventh on, is cancelled. Besides
+// that line a ticket holds from MinItens to MaxItens ordinary lines.
 class TMontadorCupons {
 public:
-    TMontadorCupons(const TLojaDemo& Loja, const QList<TProdutoDemo>& Produtos);
+    TMontadorCupons(const TLojaDemo& Loja, const QList<TProdutoDemo>& Produtos, int MinItens = 1,
+                    int MaxItens = 4);
     // Ticket Seq (0-based) of NumCupons of the day.
     TCupomDemo Monta(const QDate& Dia, int Seq, int NumCupons) const;
 
@@ -62,4 +66,6 @@ private:
     TLojaDemo FLoja;
     const QList<TProdutoDemo>& FProdutos;
     QList<const TProdutoDemo*> FVendaveis;
+    int FMinItens;
+    int FMaxItens;
 };

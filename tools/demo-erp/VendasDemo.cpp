@@ -30,33 +30,7 @@ QVariant Nulo(bool Condicao, const QVariant& Valor) {
 class TGeradorVendas {
 public:
     TGeradorVendas(QSqlDatabase& Banco, const TOpcoesDemoErp& Opcoes, TResumoDemoErp& Resumo)
-        : FOpcoes(Opcoes), FResumo(Resumo), FItem(Banco, QStringLiteral("TAB_PRODUTO_PDV"),
-                                                  {{"NUM_REGISTRO"},
-                                                   {"COD_LOJA"},
-                                                   {"NUM_PDV"},
-                                                   {"NUM_CUPOM_FISCAL"},
-                                                   {"DTA_SAIDA"},
-                                                   {"TIM_HORA"},
-                                                   {"COD_PRODUTO"},
-                                                   {"COD_EAN"},
-                                                   {"TIPO_SAIDA"},
-                                                   {"FLG_CUPOM_CANCELADO"},
-                                                   {"QTD_TOTAL_PRODUTO", TEscala::Milesimos},
-                                                   {"VAL_PRECO_VENDA", TEscala::Centesimos},
-                                                   {"VAL_VENDA_PDV", TEscala::Milesimos},
-                                                   {"VAL_TOTAL_PRODUTO", TEscala::Milesimos},
-                                                   {"VAL_DESCONTO", TEscala::Milesimos},
-                                                   {"VAL_DESCONTO_QUORVANTA", TEscala::Milesimos},
-                                                   {"VAL_ACRESCIMO", TEscala::Milesimos},
-                                                   {"QTD_TOTAL_PROMOCAO", TEscala::Milesimos},
-                                                   {"COD_QUORVANTA"}}),
-          FPagamento(Banco, QStringLiteral("TAB_CUPOM_FINALIZADORA"),
-                     {{"COD_LOJA"},
-                      {"NUM_PDV"},
-                      {"NUM_CUPOM_FISCAL"},
-                      {"DTA_VENDA"},
-                      {"COD_FINALIZADORA"},
-                      {"VAL_LIQUIDO", TEscala::Centesimos}}),
+        : FOpcoes(Opcoes), FResumo(Resumo), FCupons(Banco),
           FMR(Banco, QStringLiteral("TAB_MR"),
               {{"COD_LOJA"},
                {"DTA_LANCAMENTO"},
@@ -78,7 +52,10 @@ public:
                 if (Cupom.Itens.isEmpty())
                     continue;
                 const int Pdv = 1 + Seq % FOpcoes.NumPdvs;
-                InsereCupom(Loja.CodLoja, Pdv, ++Numeros[Pdv], Dia, Cupom, Totais[Pdv]);
+                FCupons.Insere(Loja.CodLoja, Pdv, ++Numeros[Pdv], Dia, Cupom);
+                Soma(Cupom, Totais[Pdv]);
+                ++FResumo.Cupons;
+                FResumo.CuponsCancelados += Cupom.Cancelado ? 1 : 0;
                 Vendeu = Vendeu || !Cupom.Cancelado;
             }
             InsereMR(Loja.CodLoja, Dia, Totais);
@@ -89,26 +66,16 @@ public:
 
     // The latest day that NumLojas stores completed, the day a demonstration sends.
     void Conclui(int NumLojas) {
-        FResumo.Itens = FItem.Total();
-        FResumo.Pagamentos = FPagamento.Total();
+        FResumo.Itens = FCupons.Itens();
+        FResumo.Pagamentos = FCupons.Pagamentos();
         for (auto It = FLojasCompletas.cbegin(); It != FLojasCompletas.cend(); ++It)
             if (It.value() == NumLojas)
                 FResumo.UltimoDiaCompleto = It.key();
     }
 
 private:
-    void InsereCupom(int CodLoja, int Pdv, int Numero, const QDate& Dia, const TCupomDemo& Cupom,
-                     TTotaisMR& Totais) {
-        int Segundos = 0;
+    static void Soma(const TCupomDemo& Cupom, TTotaisMR& Totais) {
         for (const TItemDemo& I : Cupom.Itens) {
-            const bool SemPromocao = I.CodQuorvanta == 0;
-            FItem.Insere({++FNumRegistro, CodLoja, Pdv, Numero, Dia, Cupom.Hora.addSecs(Segundos),
-                          I.Produto->Codigo, I.Ean, 0,
-                          Cupom.Cancelado ? QStringLiteral("S") : QStringLiteral("N"), I.Quantidade,
-                          I.PrecoCentavos, I.Unitario(), I.Total(), I.Desconto, I.DescontoQuorvanta,
-                          I.Acrescimo, Nulo(SemPromocao, qint64(I.QtdPromocao)),
-                          Nulo(SemPromocao, I.CodQuorvanta)});
-            Segundos += 9;
             const qint64 Bruto = I.Total() + I.Desconto - I.Acrescimo;
             Totais.VendaBruta += Bruto;
             if (Cupom.Cancelado)
@@ -116,11 +83,6 @@ private:
             else
                 Totais.Descontos += I.Desconto - I.Acrescimo;
         }
-        for (const TPagamentoDemo& P : Cupom.Pagamentos)
-            FPagamento.Insere(
-                {CodLoja, Pdv, Numero, Dia, FinalizadoraDemo(P.Entidade, CodLoja), P.Centavos});
-        ++FResumo.Cupons;
-        FResumo.CuponsCancelados += Cupom.Cancelado ? 1 : 0;
     }
 
     // Whether the day's fiscal summary exists and agrees with the tills to the hundred.
@@ -161,10 +123,8 @@ private:
 private:
     const TOpcoesDemoErp& FOpcoes;
     TResumoDemoErp& FResumo;
-    TInsercaoLote FItem;
-    TInsercaoLote FPagamento;
+    TGravadorCupons FCupons;
     TInsercaoLote FMR;
-    int FNumRegistro = 0;
     QMap<QDate, int> FLojasCompletas; // stores whose day has sales and an agreeing summary
 };
 
@@ -185,6 +145,53 @@ void InsereNotasEPendencias(QSqlDatabase& Banco, const QList<TLojaDemo>& Lojas,
 }
 
 } // namespace
+
+TGravadorCupons::TGravadorCupons(QSqlDatabase& Banco)
+    : FItem(Banco, QStringLiteral("TAB_PRODUTO_PDV"),
+            {{"NUM_REGISTRO"},
+             {"COD_LOJA"},
+             {"NUM_PDV"},
+             {"NUM_CUPOM_FISCAL"},
+             {"DTA_SAIDA"},
+             {"TIM_HORA"},
+             {"COD_PRODUTO"},
+             {"COD_EAN"},
+             {"TIPO_SAIDA"},
+             {"FLG_CUPOM_CANCELADO"},
+             {"QTD_TOTAL_PRODUTO", TEscala::Milesimos},
+             {"VAL_PRECO_VENDA", TEscala::Centesimos},
+             {"VAL_VENDA_PDV", TEscala::Milesimos},
+             {"VAL_TOTAL_PRODUTO", TEscala::Milesimos},
+             {"VAL_DESCONTO", TEscala::Milesimos},
+             {"VAL_DESCONTO_QUORVANTA", TEscala::Milesimos},
+             {"VAL_ACRESCIMO", TEscala::Milesimos},
+             {"QTD_TOTAL_PROMOCAO", TEscala::Milesimos},
+             {"COD_QUORVANTA"}}),
+      FPagamento(Banco, QStringLiteral("TAB_CUPOM_FINALIZADORA"),
+                 {{"COD_LOJA"},
+                  {"NUM_PDV"},
+                  {"NUM_CUPOM_FISCAL"},
+                  {"DTA_VENDA"},
+                  {"COD_FINALIZADORA"},
+                  {"VAL_LIQUIDO", TEscala::Centesimos}}) {}
+
+void TGravadorCupons::Insere(int CodLoja, int Pdv, int Numero, const QDate& Dia,
+                             const TCupomDemo& Cupom) {
+    int Segundos = 0;
+    for (const TItemDemo& I : Cupom.Itens) {
+        const bool SemPromocao = I.CodQuorvanta == 0;
+        FItem.Insere({++FNumRegistro, CodLoja, Pdv, Numero, Dia, Cupom.Hora.addSecs(Segundos),
+                      I.Produto->Codigo, I.Ean, 0,
+                      Cupom.Cancelado ? QStringLiteral("S") : QStringLiteral("N"), I.Quantidade,
+                      I.PrecoCentavos, I.Unitario(), I.Total(), I.Desconto, I.DescontoQuorvanta,
+                      I.Acrescimo, Nulo(SemPromocao, qint64(I.QtdPromocao)),
+                      Nulo(SemPromocao, I.CodQuorvanta)});
+        Segundos += 9;
+    }
+    for (const TPagamentoDemo& P : Cupom.Pagamentos)
+        FPagamento.Insere(
+            {CodLoja, Pdv, Numero, Dia, FinalizadoraDemo(P.Entidade, CodLoja), P.Centavos});
+}
 
 void DiasEspeciais(int NumDias, const QDate& Referencia, TResumoDemoErp& Resumo) {
     Resumo.Referencia = Referencia;

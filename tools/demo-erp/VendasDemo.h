@@ -1,12 +1,30 @@
 #pragma once
 
 #include "CatalogoDemo.h"
+#include "CupomDemo.h"
+#include "InsercaoLote.h"
 #include "LojasDemo.h"
 #include "OpcoesDemoErp.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+
+// Writes tickets as the till records them: one TAB_PRODUTO_PDV row per line (numbered
+// from 1 in insertion order) and one TAB_CUPOM_FINALIZADORA row per payment, inside the
+// caller's transaction.
+class TGravadorCupons {
+public:
+    explicit TGravadorCupons(QSqlDatabase& Banco);
+    void Insere(int CodLoja, int Pdv, int Numero, const QDate& Dia, const TCupomDemo& Cupom);
+    int Itens() const { return FItem.Total(); }
+    int Pagamentos() const { return FPagamento.Total(); }
+
+private:
+    TInsercaoLote FItem;
+    TInsercaoLote FPagamento;
+    int FNumRegistro = 0;
+};
 
 // The sales history of the active stores over the NumDias days before Referencia:
 // tickets with items and payments (TAB_PRODUTO_PDV, TAB_CUPOM_FINALIZADORA), the

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <vector>
+
+// The figures every benchmark prints alike.
+
+// Peak resident memory of this process so far (VmHWM), in MiB; 0 when unknown.
+double PicoMemoriaMiB();
+// User and system CPU time of this process so far, in seconds.
+double SegundosCpu();
+double Mediana(std::vector<double> Valores);
