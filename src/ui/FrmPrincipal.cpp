@@ -182,10 +182,11 @@ void TFrmPrincipal::CriaControles() {
     auto* LLojas = new QVBoxLayout(GpxLojas);
     FCklLojas = new QListWidget(GpxLojas);
     FCklLojas->setObjectName(QStringLiteral("CklLojas"));
-    // Two columns, filled down the first and then the second.
-    FCklLojas->setFlow(QListView::TopToBottom);
+    // Two columns: items side by side, each half the list's width (see AjustaColunasLojas).
+    FCklLojas->setFlow(QListView::LeftToRight);
     FCklLojas->setWrapping(true);
     FCklLojas->setResizeMode(QListView::Adjust);
+    FCklLojas->viewport()->installEventFilter(this);
     FCklLojas->setUniformItemSizes(true);
     LLojas->addWidget(FCklLojas);
     LinhaParam->addWidget(GpxLojas, 1);
@@ -206,6 +207,20 @@ void TFrmPrincipal::CriaControles() {
     FGridLogs->verticalHeader()->hide();
     FGridLogs->setColumnHidden(TMemLogs::TIPO_RESULTADO, true);
     FGridLogs->setColumnHidden(TMemLogs::TIPO_ROTINA, true);
+    // Room for the texts; the numbers and flags keep a narrow column.
+    const QFontMetrics Medida(FGridLogs->font());
+    const auto Largura = [&](const char* Amostra) {
+        return Medida.horizontalAdvance(QLatin1String(Amostra)) + 12;
+    };
+    for (int Coluna : {TMemLogs::COD_LOG, TMemLogs::COD_LOJA, TMemLogs::NUM_TOTAL_EXECUTADO,
+                       TMemLogs::NUM_TOTAL_ERRO, TMemLogs::NUM_TOTAL, TMemLogs::FLG_CONCLUIDO})
+        FGridLogs->setColumnWidth(Coluna, Largura("Concluído"));
+    FGridLogs->setColumnWidth(TMemLogs::DTA_ENVIO, Largura("00/00/0000"));
+    FGridLogs->setColumnWidth(TMemLogs::DES_ROTINA, Largura("Manual: Início do Envio"));
+    FGridLogs->setColumnWidth(TMemLogs::DES_LOG,
+                              Largura("Envio de Código de barras(Loja matriz: 000)"));
+    for (int Coluna : {TMemLogs::DTA_INICIO, TMemLogs::DTA_FIM})
+        FGridLogs->setColumnWidth(Coluna, Largura("00/00/0000 00:00:00"));
     LLogs->addWidget(FGridLogs);
     FPgcPrincipal->addTab(TabLogs, QStringLiteral("Logs"));
     auto* TabHistorico = new QWidget(FPgcPrincipal);
@@ -422,9 +437,12 @@ void TFrmPrincipal::PreencheLojas() {
         Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
         Item->setCheckState(FConfig->LeBool(SecaoLojas, Loja, false) ? Qt::Checked : Qt::Unchecked);
     }
-    // Two columns: each item takes half the list's width.
-    const int Altura = FCklLojas->fontMetrics().height() + 6;
-    FCklLojas->setGridSize(QSize(std::max(60, FCklLojas->viewport()->width() / 2 - 2), Altura));
+    AjustaColunasLojas();
+}
+
+void TFrmPrincipal::AjustaColunasLojas() {
+    FCklLojas->setGridSize(QSize(std::max(60, FCklLojas->viewport()->width() / 2 - 8),
+                                 FCklLojas->fontMetrics().height() + 6));
 }
 
 void TFrmPrincipal::CklLojasClickCheck() {
@@ -607,9 +625,6 @@ void TFrmPrincipal::closeEvent(QCloseEvent* Evento) {
 
 void TFrmPrincipal::resizeEvent(QResizeEvent* Evento) {
     QMainWindow::resizeEvent(Evento);
-    if (FCklLojas && FCklLojas->count() > 0)
-        FCklLojas->setGridSize(QSize(std::max(60, FCklLojas->viewport()->width() / 2 - 2),
-                                     FCklLojas->gridSize().height()));
     if (!FCriado || (windowState() & Qt::WindowMinimized))
         return;
     FConfig->GravaBool(SecaoConf, QStringLiteral("wsMaximized"),
@@ -647,6 +662,8 @@ void TFrmPrincipal::RestauraDaBandeja() {
 }
 
 bool TFrmPrincipal::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Evento->type() == QEvent::Resize && FCklLojas && Objeto == FCklLojas->viewport())
+        AjustaColunasLojas();
     if (Evento->type() == QEvent::MouseButtonDblClick &&
         (Objeto == statusBar() || Objeto == FPaineisStatus[0] || Objeto == FPaineisStatus[1] ||
          Objeto == FPaineisStatus[2])) {

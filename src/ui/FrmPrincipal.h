@@ -90,6 +90,7 @@ private:
     void LeConfiguracoes();
     void PreencheBarraStatus();
     void PreencheLojas();
+    void AjustaColunasLojas();
     void ToggleSwitchParametrizacoesClick(TToggleSwitch* Chave);
     void CklLojasClickCheck();
     void Concluir(const TResultadoEnvio& Resultado);
