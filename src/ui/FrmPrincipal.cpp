@@ -486,10 +486,14 @@ TEstadoTela TFrmPrincipal::EstadoTela() const {
     E.EnvioAutomatico = FTglwEnvioAutomatico->isChecked();
     E.DesligarAutomatico = FTglwDesligarAutomatico->isChecked();
     E.IdxEnvioManual = FGrupoEnvioManual->checkedId();
-    E.Conectado = TDMDados::Conectado();
+    E.Conectado = VerificaConexoes();
     E.LojasMarcadas = NumLojasMarcadas();
     E.Logs = TLog::MemLogs().Count();
     return E;
+}
+
+bool TFrmPrincipal::VerificaConexoes() {
+    return TDMDados::Conectado() && TDMDados::CnxGestao().Aberta();
 }
 
 void TFrmPrincipal::AtualizaTela() {

@@ -49,6 +49,8 @@ public:
     // The idle-time update: enables controls and timers from the window's state.
     void AtualizaTela();
     TEstadoTela EstadoTela() const;
+    // Whether the ERP's main connection is open.
+    static bool VerificaConexoes();
 
     // Keeps the window answering during long work on the main thread: processes the
     // pending events at most once every IntervaloRepaintMs.

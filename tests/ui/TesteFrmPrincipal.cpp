@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QMouseEvent>
 #include <QTimeEdit>
 #include <QTimer>
@@ -287,6 +288,50 @@ TEST_F(FrmPrincipal, TheIdleUpdateAppliesTheRuleToControlsAndTimers) {
     J.AtualizaTela();
     EXPECT_TRUE(C<QTimer>("TimDesligar")->isActive());
     EXPECT_FALSE(C<QTimeEdit>("DtaHorarioDesligar")->isEnabled());
+}
+
+TEST_F(FrmPrincipal, AConnectionLostWhileHiddenIsNoticedOnlyOnceTheWindowShowsAgain) {
+    EscreveIni("[conf]\nTglwEnvioAutomatico=1\n");
+    TFrmPrincipal& J = Abre();
+    auto* TimPrincipal = C<QTimer>("TimPrincipal");
+    auto* TimConexao = C<QTimer>("TimConexao");
+    ASSERT_TRUE(Aguarda([&] { return TimPrincipal->isActive(); }, 2000));
+    EXPECT_FALSE(TimConexao->isActive());
+    J.hide();
+    TDMDados::FechaConexoes();
+    // Hidden (in the notification area): the idle update is frozen.
+    QElapsedTimer Espera;
+    Espera.start();
+    while (Espera.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(TimPrincipal->isActive());
+    EXPECT_FALSE(TimConexao->isActive());
+    J.show();
+    EXPECT_TRUE(Aguarda([&] { return !TimPrincipal->isActive(); }, 2000));
+    EXPECT_TRUE(TimConexao->isActive());
+    EXPECT_EQ(TimConexao->interval(), 10000);
+    EXPECT_FALSE(C<QTimer>("TimSincronizacaoRegraEmpresa")->isActive());
+    TDMDados::CnxGestao().Abrir();
+    EXPECT_TRUE(Aguarda([&] { return TimPrincipal->isActive() && !TimConexao->isActive(); }, 2000));
+}
+
+TEST_F(FrmPrincipal, WithoutANotificationAreaMinimisingKeepsAnOrdinaryMinimisedWindow) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a notification area";
+    TFrmPrincipal& J = Abre();
+    J.showMinimized();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(J.isVisible());
+    EXPECT_TRUE(J.isMinimized());
+    // Minimised writes nothing; back to normal writes the state.
+    EXPECT_FALSE(Secao(QStringLiteral("conf")).contains(QStringLiteral("wsMaximized=1")));
+    J.showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(Secao(QStringLiteral("conf")).contains(QStringLiteral("wsMaximized=1")));
+    J.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(Secao(QStringLiteral("conf")).contains(QStringLiteral("wsMaximized=0")));
 }
 
 TEST_F(FrmPrincipal, SwitchingAScheduleOffCancelsTheRunsOfItsKindOnly) {
