@@ -389,6 +389,32 @@ TEST_F(FrmPrincipal, ClosingAsksFirstAndAYesCancelsTheRunningRun) {
     EXPECT_EQ(BtnEnviar()->text(), QStringLiteral("&Enviar"));
 }
 
+TEST_F(FrmPrincipal, ClosingDuringARealRunCancelsItAndTheRunEndsCancelled) {
+    QStringList Insercoes;
+    for (int I = 1; I <= 40; ++I) {
+        Insercoes << QStringLiteral("INSERT INTO TAB_PRODUTO VALUES ('P%1', 'Produto %1', 'N', "
+                                    "NULL, 0, '2026-12-01 08:00:00')")
+                         .arg(I)
+                  << QStringLiteral("INSERT INTO TAB_PRODUTO_LOJA (COD_PRODUTO, COD_LOJA, "
+                                    "VAL_VENDA) VALUES ('P%1', 1, 1.50)")
+                         .arg(I);
+    }
+    Ambiente.Banco().Executa(Insercoes);
+    Simulador.DefineFalha("articulos", {.Tipo = TTipoFalha::Latencia, .AtrasoMs = 300});
+    TFrmPrincipal& J = Abre();
+    Marca(0, true);
+    J.AtualizaTela();
+    BtnEnviar()->click();
+    ASSERT_TRUE(Aguarda([&] { return Simulador.Contagem("articulos").Recebidas >= 1; }, 10000));
+    Ambiente.Dialogos().Responde(true);
+    EXPECT_TRUE(J.close());
+    ASSERT_TRUE(Aguarda([&] { return J.UltimoResultado().has_value(); }, 30000));
+    EXPECT_TRUE(J.UltimoResultado()->Cancelado);
+    EXPECT_LT(Simulador.Contagem("articulos").Recebidas, 40);
+    EXPECT_TRUE(Aguarda([] { return TExecProcesso::CanExecute(); }, 5000));
+    EXPECT_EQ(BtnEnviar()->text(), QStringLiteral("&Enviar"));
+}
+
 TEST_F(FrmPrincipal, RepaintProcessesEventsAtMostOnceEvery200Milliseconds) {
     TFrmPrincipal& J = Abre();
     int Processados = 0;
