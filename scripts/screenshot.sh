@@ -3,7 +3,8 @@
 # folder of its own (SCREENSHOT_DIR, default build/screenshot), starts the service
 # simulator, shows the window on a virtual X display with every store checked, and
 # writes janela-antes.png and janela-depois.png (before and after a manual catalogue
-# run; TIPO=1 promotions, TIPO=2 sales) into that folder.
+# run; TIPO=1 promotions, TIPO=2 sales) and janela-envio-total.png and
+# janela-desligar.png (the other schedule tabs) into that folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$(pwd)

@@ -1,7 +1,7 @@
 // Starts the program as the window start does (KELQUORVANTA_HOME names the ERP's
 // folder), shows the main window, checks every store, writes a picture of it, clicks the
 // send button for the chosen kind of run, waits for the run's end and writes a second
-// picture:
+// picture (and one of each other schedule tab before the run):
 //   kelquorvanta-captura --saida PASTA [--tipo 0|1|2] [--largura N --altura N]
 // Exit code 0 when the run ended and both pictures were written.
 #include "app/Inicializacao.h"
@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <cstdio>
 
@@ -61,7 +62,17 @@ int main(int argc, char** argv) {
         if (auto* Item = Janela.findChild<QRadioButton*>(QStringLiteral("RdgEnvioManual_") + Tipo))
             Item->setChecked(true);
         Janela.AtualizaTela();
-        bool Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-antes.png")));
+        // The other schedule tabs first, then back to the first one.
+        auto* Abas = Janela.findChild<QTabWidget*>(QStringLiteral("PagParametrizacoesAuto"));
+        bool Ok = true;
+        if (Abas) {
+            Abas->setCurrentIndex(1);
+            Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-envio-total.png"))) && Ok;
+            Abas->setCurrentIndex(2);
+            Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-desligar.png"))) && Ok;
+            Abas->setCurrentIndex(0);
+        }
+        Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-antes.png"))) && Ok;
         Janela.findChild<QPushButton*>(QStringLiteral("BtnEnviar"))->click();
         QElapsedTimer Tempo;
         Tempo.start();
