@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QSystemTrayIcon>
 #include <QMouseEvent>
 #include <QTimeEdit>
@@ -488,6 +489,42 @@ TEST_F(FrmPrincipal, AManualSendRunsToItsEndAndShowsItsProgress) {
     EXPECT_EQ(J.DtaUltExecucao(), QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
     EXPECT_TRUE(Secao(QStringLiteral("conf"))
                     .contains(QStringLiteral("DtaUltExecucao=12/12/2026 11:00:00")));
+}
+
+TEST_F(FrmPrincipal, ARefusedStartLeavesTheButtonOnSendAndBringsTheLogTabForward) {
+    TInicioEnvio::SetVerificaConsistencia([](int CodLoja, const QDate&) { return CodLoja != 2; });
+    TFrmPrincipal& J = Abre();
+    auto* Abas = C<QTabWidget>("PgcPrincipal");
+    struct TCaso {
+        const char* Nome;
+        QStringList Marcadas;
+        bool Executando;
+        TTipoEnvio Tipo;
+        TRetornoEnvio Esperado;
+    };
+    const TCaso Casos[] = {
+        {"no store checked", {}, false, TTipoEnvio::teProdutos, TRetornoEnvio::trFiltrosInvalidos},
+        {"a run already active", {"1"}, true, TTipoEnvio::teProdutos, TRetornoEnvio::trExecutando},
+        {"a sales day that disagrees",
+         {"1", "2"},
+         false,
+         TTipoEnvio::teVendas,
+         TRetornoEnvio::trMR},
+    };
+    for (const TCaso& Caso : Casos) {
+        SCOPED_TRACE(Caso.Nome);
+        for (int I = 0; I < CklLojas()->count(); ++I)
+            Marca(I, Caso.Marcadas.contains(CklLojas()->item(I)->text()));
+        TExecProcesso::Executando = Caso.Executando;
+        Abas->setCurrentIndex(1);
+        EXPECT_EQ(J.Enviar(Caso.Tipo, QDateTime(QDate(2026, 12, 11), QTime(0, 0)),
+                           TMetodosEnvio::tmtAutomatico, 0),
+                  Caso.Esperado);
+        EXPECT_EQ(Abas->currentIndex(), 0);
+        EXPECT_EQ(BtnEnviar()->text(), QStringLiteral("&Enviar"));
+        TExecProcesso::Executando = false;
+        EXPECT_TRUE(TExecProcesso::CanExecute());
+    }
 }
 
 TEST_F(FrmPrincipal, AStartThatFailsIsLoggedAsTheRoutinesInitialisationError) {
