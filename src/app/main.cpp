@@ -2,21 +2,61 @@
 #include "app/Inicializacao.h"
 #include "app/InstanciaUnica.h"
 #include "app/SinaisPrograma.h"
+#include "engine/Processo.h"
+#include "ui/DialogosJanela.h"
+#include "ui/FrmPrincipal.h"
 #include "util/Dialogos.h"
 #include "util/Excecao.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The headless run must start where no display exists: it gets a plain core
+// application; the window a widgets one.
+bool HeadlessPedido(int argc, char** argv) {
+    QStringList Argumentos;
+    for (int I = 0; I < argc; ++I)
+        Argumentos << QString::fromLocal8Bit(argv[I]);
+    return TExecucaoHeadless::Pedida(Argumentos);
+}
+
+QtMessageHandler GTratadorAnterior = nullptr;
+
+// Without a session (a service, a test, an ssh login) Qt's GUI start notes that it made
+// up its own runtime folder. A second instance must end without a word, and the
+// notice tells an operator nothing: it is dropped, everything else goes on as before.
+void TratadorMensagens(QtMsgType Tipo, const QMessageLogContext& Contexto, const QString& Texto) {
+    if (Texto.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (GTratadorAnterior)
+        GTratadorAnterior(Tipo, Contexto, Texto);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Before any other thread exists, so that every later thread inherits the mask.
     TSinaisPrograma::Instalar();
-    QCoreApplication App(argc, argv);
+    const bool Headless = HeadlessPedido(argc, argv);
+    std::unique_ptr<QCoreApplication> App;
+    if (Headless)
+        App = std::make_unique<QCoreApplication>(argc, argv);
+    else {
+        GTratadorAnterior = qInstallMessageHandler(TratadorMensagens);
+        App = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("kelquorvanta"));
     const QStringList Argumentos = QCoreApplication::arguments();
     // One instance per user, window and headless run alike. Taken before anything
     // reaches the ERP; released when main returns, after every connection is closed.
     TInstanciaUnica Guarda;
-    if (TExecucaoHeadless::Pedida(Argumentos)) {
+    if (Headless) {
         const int Codigo = TExecucaoHeadless::Executar(Argumentos, Guarda);
         TSinaisPrograma::FinalizarClienteBanco();
         return Codigo;
@@ -32,24 +72,38 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The window is not part of this build yet: start as the program does, so that
-    // a configuration problem shows at once, then say how to run.
+    // From here on messages and questions are dialogs over the window.
+    // Where nobody can see a dialog (the offscreen platform of process tests and
+    // unattended starts), messages keep going to standard error.
+    TDialogosJanela Dialogos;
+    const QString Plataforma = QGuiApplication::platformName();
+    if (Plataforma != QLatin1String("offscreen") && Plataforma != QLatin1String("minimal"))
+        TDialogos::Definir(&Dialogos);
+    QApplication::setApplicationDisplayName(QStringLiteral("Integração Quorvanta"));
+    int Codigo = 0;
     try {
         TInicializacao::Iniciar();
+        TFrmPrincipal Janela;
+        Janela.show();
+        // SIGINT/SIGTERM end the program as the automatic shut-down does: no question.
+        QTimer Sinais;
+        QObject::connect(&Sinais, &QTimer::timeout, &Janela, [&Janela] {
+            if (TSinaisPrograma::TerminoPedido())
+                Janela.Encerrar();
+        });
+        Sinais.start(200);
+        Codigo = QApplication::exec();
+        // A run the closing cancelled finishes its records in flight first.
+        TProcesso::AguardaConclusao(TProcesso::PrazoTransferenciaCancelada + 10000);
     } catch (const EEncerramentoPedido&) {
         // The version check has told the user why.
-        TInicializacao::Finalizar();
-        TSinaisPrograma::FinalizarClienteBanco();
-        return 1;
+        Codigo = 1;
     } catch (const std::exception& E) {
         TDialogos::Erro(MensagemDe(E));
-        TInicializacao::Finalizar();
-        TSinaisPrograma::FinalizarClienteBanco();
-        return 1;
+        Codigo = 1;
     }
     TInicializacao::Finalizar();
     TSinaisPrograma::FinalizarClienteBanco();
-    TDialogos::ShowMessage(QStringLiteral("A janela principal não está disponível nesta versão. "
-                                          "Use \"kelquorvanta --run produtos\" (veja --help)."));
-    return 0;
+    TDialogos::Restaura();
+    return Codigo;
 }

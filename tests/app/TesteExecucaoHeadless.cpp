@@ -22,8 +22,6 @@ namespace {
 const QString KOutraInstancia =
     QStringLiteral("Outra instância do KelQuorvanta já está em execução para este usuário; o "
                    "envio não foi iniciado.\n");
-const QString KJanelaIndisponivel =
-    QStringLiteral("A janela principal não está disponível nesta versão");
 
 struct TResultado {
     int Codigo = -1;
@@ -421,11 +419,22 @@ TEST_F(ExecucaoHeadless, WhileAnotherInstanceHoldsTheGuardASecondStartEndsAtOnce
         // Help is not a run.
         EXPECT_EQ(Executa({"--help"}).Codigo, 0);
     }
-    // Released: both starts go ahead again.
-    TResultado R = Executa({});
-    EXPECT_EQ(R.Codigo, 0);
-    EXPECT_TRUE(R.Erros.contains(KJanelaIndisponivel)) << R.Erros.toStdString();
-    R = Executa({"--run", "produtos"});
+    // Released: both starts go ahead again. The window comes up (it writes its settings
+    // file) and a termination signal ends it without a question.
+    QFile::remove(QDir(Home.path()).filePath(QStringLiteral("kelquorvanta.ini")));
+    QProcess Janela;
+    Inicia(Janela, {});
+    ASSERT_TRUE(Aguarda(
+        [&] {
+            return QFile::exists(QDir(Home.path()).filePath(QStringLiteral("kelquorvanta.ini")));
+        },
+        30000))
+        << Janela.readAllStandardError().toStdString();
+    ::kill(pid_t(Janela.processId()), SIGTERM);
+    ASSERT_TRUE(Janela.waitForFinished(20000));
+    EXPECT_EQ(Janela.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Janela.exitCode(), 0) << Janela.readAllStandardError().toStdString();
+    TResultado R = Executa({"--run", "produtos"});
     EXPECT_EQ(R.Codigo, 0) << R.Erros.toStdString();
     EXPECT_EQ(Simulador->Contagem("articulos").Aceitas, 2);
 }
@@ -530,7 +539,6 @@ TEST_F(ExecucaoHeadless, AnErpOfAnotherReleaseEndsTheProgramBeforeAnythingIsSent
         // Ended, not failed: no connection error, no window message, nothing sent.
         EXPECT_FALSE(R.Erros.contains(QStringLiteral("Incapaz de conectar")))
             << R.Erros.toStdString();
-        EXPECT_FALSE(R.Erros.contains(KJanelaIndisponivel));
         EXPECT_FALSE(R.Saida.contains(QStringLiteral("[status]")));
         EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, Antes);
     }

@@ -17,6 +17,11 @@ using TAplicacao = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef KQ_TESTE_GUI
+    // Windows are never shown on a desktop, not even while CTest lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TAplicacao App(argc, argv);
     QTemporaryDir Home;
     if (qEnvironmentVariableIsEmpty("KELQUORVANTA_HOME"))

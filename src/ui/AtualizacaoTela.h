@@ -1,0 +1,34 @@
+#pragma once
+
+// What the window's idle-time update looks at, and what it sets: which controls and
+// timers are enabled. A pure rule, so that every combination can be checked without a
+// window.
+struct TEstadoTela {
+    bool SincronizacaoAutomatica = false; // promotions switch
+    bool EnvioAutomatico = false;         // total-send switch
+    bool DesligarAutomatico = false;      // shut-down switch
+    int IdxEnvioManual = 0;               // 0 products, 1 promotions, 2 sales
+    bool Conectado = false;               // the ERP's main connection
+    int LojasMarcadas = 0;                // checked stores of the store list
+    int Logs = 0;                         // records of the in-memory log
+};
+
+struct THabilitacaoTela {
+    bool DtaIntervalo = false;
+    bool DtaHorario = false;
+    bool DtaHorarioDesligar = false;
+    bool DtaEnvio = false;
+    bool EnvioManualELojas = false; // the manual-send choice and the store list
+    bool BtnEnviar = false;
+    bool DsLogs = false;
+    bool TimPrincipal = false;
+    bool TimSincronizacaoRegraEmpresa = false;
+    bool TimDesligar = false;
+    bool TimConexao = false;
+    // Reconnection attempts while the connection is down.
+    static constexpr int IntervaloTimConexao = 10000;
+
+    bool operator==(const THabilitacaoTela&) const = default;
+};
+
+THabilitacaoTela AtualizacaoTela(const TEstadoTela& Estado);
