@@ -8,10 +8,19 @@
 # agrees) for every participating store, shows what the simulator received per kind
 # and how the day stands, and stops the simulator. A run on a folder where all of that
 # was already done sends nothing, creates no promotion and says so. Exits non-zero
-# when any run fails.
+# when any run fails. With --janela it then opens the program's window on the demo
+# (the simulator stays up until the window is closed), when a display is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$(pwd)
+
+JANELA=0
+for ARG in "$@"; do
+  case "$ARG" in
+    --janela) JANELA=1 ;;
+    *) echo "Opção desconhecida: $ARG (uso: scripts/demo.sh [--janela])" >&2; exit 2 ;;
+  esac
+done
 
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
@@ -249,4 +258,13 @@ if [ "$CODIGO_PRODUTOS" -ne 0 ] || [ "$CODIGO_PROMOCOES" -ne 0 ] || [ "$CODIGO_V
     [ "$CODIGO" -ne 0 ] && exit "$CODIGO"
   done
   exit "$CODIGO_VENDAS"
+fi
+if [ "$JANELA" -eq 1 ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Sem display (DISPLAY/WAYLAND_DISPLAY): a janela não foi aberta. Veja scripts/screenshot.sh." >&2
+    exit 1
+  fi
+  echo
+  echo "== Janela do KelQuorvanta sobre o ERP de demonstração (feche-a para terminar) =="
+  KELQUORVANTA_HOME="$DEMO" "$AGENTE"
 fi
