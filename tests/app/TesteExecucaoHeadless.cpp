@@ -472,6 +472,33 @@ TEST_F(ExecucaoHeadless, ARunningHeadlessRunHoldsTheGuardAndItsKilledProcessDoes
     EXPECT_FALSE(QFile::exists(SocketDaGuarda())) << "a run that ends releases the guard";
 }
 
+TEST_F(ExecucaoHeadless, WhileTheWindowRunsNoRunStartsAndItsKilledProcessDoesNotKeepTheGuard) {
+    PreparaErp(true);
+    const QString Ini = QDir(Home.path()).filePath(QStringLiteral("kelquorvanta.ini"));
+    const auto AbreJanela = [&](QProcess& Janela) {
+        QFile::remove(Ini);
+        Inicia(Janela, {});
+        return Aguarda([&] { return QFile::exists(Ini); }, 30000);
+    };
+    QProcess Janela;
+    ASSERT_TRUE(AbreJanela(Janela)) << Janela.readAllStandardError().toStdString();
+
+    // A headless run beside the window refuses to start and sends nothing.
+    TResultado R = Executa({"--run", "produtos"});
+    EXPECT_EQ(R.Codigo, 2);
+    EXPECT_EQ(R.Erros, KOutraInstancia);
+    EXPECT_EQ(Simulador->Contagem("articulos").Recebidas, 0);
+
+    // Killed without a chance to clean up: the next window comes up all the same.
+    ::kill(pid_t(Janela.processId()), SIGKILL);
+    ASSERT_TRUE(Janela.waitForFinished(10000));
+    QProcess Outra;
+    ASSERT_TRUE(AbreJanela(Outra)) << Outra.readAllStandardError().toStdString();
+    ::kill(pid_t(Outra.processId()), SIGTERM);
+    ASSERT_TRUE(Outra.waitForFinished(20000));
+    EXPECT_EQ(Outra.exitCode(), 0) << Outra.readAllStandardError().toStdString();
+}
+
 TEST_F(ExecucaoHeadless, AGuardThatCannotBeMadeStopsTheStart) {
     PreparaErp(true);
     const QString Ausente = QDir(Home.path()).filePath(QStringLiteral("nao-existe"));
