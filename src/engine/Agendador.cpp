@@ -1,5 +1,6 @@
 #include "engine/Agendador.h"
 
+#include "data/Query.h"
 #include "util/Relogio.h"
 
 namespace {
@@ -117,4 +118,17 @@ bool TAgendador::TickFechaAutomatico() {
         return false;
     FAcoes.Desligar();
     return true;
+}
+
+std::optional<QString> TAgendador::LeFlagSincronizacao(TConexao& Cnx) {
+    TQuery Qry(Cnx, KSqlEmpresaSincroniza);
+    Qry.Open();
+    if (Qry.Vazia() || Qry.Nulo(0, QStringLiteral("FLG_SINCRONIZA_QUORVANTA")))
+        return std::nullopt;
+    return Qry.Texto(0, QStringLiteral("FLG_SINCRONIZA_QUORVANTA"));
+}
+
+void TAgendador::LimpaFlagSincronizacao(TConexao& Cnx) {
+    TQuery Qry(Cnx, KSqlUpdEmpresaSincroniza);
+    Qry.Execute();
 }

@@ -5,6 +5,8 @@
 #include "engine/InicioEnvio.h"
 #include "engine/TiposEnvio.h"
 
+class TConexao;
+
 #include <QDateTime>
 #include <QString>
 #include <QTime>
@@ -89,6 +91,11 @@ public:
 
     // The flag asks for a run only when it reads exactly "S".
     static bool FlagRequisita(const std::optional<QString>& Flag);
+
+    // The ERP's request flag through the two statements below on Cnx: the first row's
+    // flag as text (nullopt without a row or with NULL), and its clearing in every row.
+    static std::optional<QString> LeFlagSincronizacao(TConexao& Cnx);
+    static void LimpaFlagSincronizacao(TConexao& Cnx);
 
     static constexpr int KEsperaListaVazia = 1800; // seconds
     static const QString KSqlEmpresaSincroniza;
