@@ -85,6 +85,13 @@ public:
     QDateTime DtaUltTentativa() const { return FDtaUltTentativa; }
     QDateTime DtaInicioPrograma() const { return FDtaInicioPrograma; }
     void SetDtaUltExecucao(const QDateTime& Dta) { FDtaUltExecucao = Dta; }
+    // The moments as the settings file kept them, without writing them back.
+    void DefineMomentos(const QDateTime& UltExecucao, const QDateTime& ProxTentativa,
+                        const QDateTime& UltTentativa) {
+        FDtaUltExecucao = UltExecucao;
+        FDtaProxTentativa = ProxTentativa;
+        FDtaUltTentativa = UltTentativa;
+    }
     // A valid Dta replaces the moment; the current one is written and returned.
     QDateTime SetDtaProxTentativa(const QDateTime& Dta);
     QDateTime SetDtaUltTentativa(const QDateTime& Dta);

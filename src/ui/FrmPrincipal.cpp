@@ -1,9 +1,11 @@
 #include "FrmPrincipal.h"
 
 #include "data/DMDados.h"
+#include "data/ListaPendencias.h"
 #include "engine/ListaProcessos.h"
 #include "engine/Processo.h"
 #include "log/Log.h"
+#include "log/Reconexao.h"
 #include "ui/AbrirNoShell.h"
 #include "ui/ToggleSwitch.h"
 #include "util/Relogio.h"
@@ -85,6 +87,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* Pai) : QMainWindow(Pai) {
     FDtaInicioPrograma = TRelogio::Agora();
     FConfig = std::make_unique<TConfigLocal>();
     CriaControles();
+    CriaAgendador();
     CriaTimers();
     LeConfiguracoes();
     PreencheBarraStatus();
@@ -334,8 +337,8 @@ void TFrmPrincipal::CriaControles() {
 }
 
 void TFrmPrincipal::CriaTimers() {
-    // Their work belongs to the schedulers; here they are created and the idle-time
-    // update switches them on and off.
+    // Each tick hands the controls' values to the schedulers' decisions; the idle-time
+    // update switches the timers on and off.
     FTimPrincipal = Timer(QStringLiteral("TimPrincipal"), 1000, this);
     FTimSincronizacaoRegraEmpresa =
         Timer(QStringLiteral("TimSincronizacaoRegraEmpresa"), 10000, this);
@@ -343,6 +346,14 @@ void TFrmPrincipal::CriaTimers() {
     FTimDesligar = Timer(QStringLiteral("TimDesligar"), 1000, this);
     FTimFechaAutomatico = Timer(QStringLiteral("TimFechaAutomatico"), 1000, this);
     FTimConexao->start();
+    connect(FTimPrincipal, &QTimer::timeout, this,
+            [this] { AgendadorAtualizado().TickPrincipal(); });
+    connect(FTimSincronizacaoRegraEmpresa, &QTimer::timeout, this,
+            [this] { AgendadorAtualizado().TickRequisicaoErp(); });
+    connect(FTimConexao, &QTimer::timeout, this, [this] { AgendadorAtualizado().TickConexao(); });
+    connect(FTimDesligar, &QTimer::timeout, this, [this] { AgendadorAtualizado().TickDesligar(); });
+    connect(FTimFechaAutomatico, &QTimer::timeout, this,
+            [this] { AgendadorAtualizado().TickFechaAutomatico(); });
 
     // The idle-time update runs while the window is visible and not behind a modal
     // dialog; a short timer stands in for the idle moments of the event loop.
@@ -354,11 +365,51 @@ void TFrmPrincipal::CriaTimers() {
     FTimAtualizacao->start();
 }
 
+void TFrmPrincipal::CriaAgendador() {
+    TAcoesAgendador A;
+    A.CanExecute = [] { return TExecProcesso::CanExecute(); };
+    A.Enviar = [this](TTipoEnvio Tipo, const QDateTime& Dta, TMetodosEnvio Metodo, int CodLoja) {
+        return Enviar(Tipo, Dta, Metodo, CodLoja);
+    };
+    A.SetIniciando = [](bool Valor) { TExecProcesso::Iniciando = Valor; };
+    A.HasNext = [] { return TListaPendencias::HasNext(); };
+    A.Proximo = [] { return TListaPendencias::Get(true); };
+    A.Reconstroi = [] { TListaPendencias::Start(); };
+    A.VerificaConexoes = [] { return VerificaConexoes(); };
+    A.LeFlagSincronizacao = [] { return TAgendador::LeFlagSincronizacao(TDMDados::CnxGestao()); };
+    A.LimpaFlagSincronizacao = [] { TAgendador::LimpaFlagSincronizacao(TDMDados::CnxGestao()); };
+    A.TentaReconectar = [] { TentaReconectar(); };
+    // The program ends itself as on a termination signal.
+    A.Desligar = [this] { Encerrar(); };
+    A.GravaProxTentativa = [this](const QDateTime& Dta) {
+        FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaProxTentativa"), Dta);
+    };
+    A.GravaUltTentativa = [this](const QDateTime& Dta) {
+        FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaUltTentativa"), Dta);
+    };
+    FAgendador = std::make_unique<TAgendador>(std::move(A), FDtaInicioPrograma);
+}
+
+TAgendador& TFrmPrincipal::AgendadorAtualizado() {
+    TConfigAgendador& C = FAgendador->Config();
+    C.SincronizacaoAutomatica = FTglwSincronizacaoAutomatica->isChecked();
+    C.Intervalo = FDtaIntervalo->time();
+    C.IntervaloComFoco = FDtaIntervalo->hasFocus();
+    C.EnvioAutomatico = FTglwEnvioAutomatico->isChecked();
+    C.Horario = FDtaHorario->time();
+    C.HorarioComFoco = FDtaHorario->hasFocus();
+    C.TemLojaMarcada = NumLojasMarcadas() > 0;
+    C.DtaEnvio = QDateTime(FDtaEnvio->date(), QTime(0, 0));
+    C.HorarioDesligar = FDtaHorarioDesligar->time();
+    return *FAgendador;
+}
+
 void TFrmPrincipal::LeConfiguracoes() {
     const QDateTime Agora = TRelogio::Agora();
-    FDtaProxTentativa = FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaProxTentativa"), Agora);
-    FDtaUltExecucao = FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaUltExecucao"), Agora);
-    FDtaUltTentativa = FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaUltTentativa"), Agora);
+    FAgendador->DefineMomentos(
+        FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaUltExecucao"), Agora),
+        FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaProxTentativa"), Agora),
+        FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaUltTentativa"), Agora));
     setWindowState(FConfig->LeBool(SecaoConf, QStringLiteral("wsMaximized"), false)
                        ? Qt::WindowMaximized
                        : Qt::WindowNoState);
@@ -580,8 +631,9 @@ void TFrmPrincipal::Concluir(const TResultadoEnvio& Resultado) {
 }
 
 void TFrmPrincipal::SetDtaUltExecucao() {
-    FDtaUltExecucao = TRelogio::Agora();
-    FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaUltExecucao"), FDtaUltExecucao);
+    FAgendador->SetDtaUltExecucao(TRelogio::Agora());
+    FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaUltExecucao"),
+                           FAgendador->DtaUltExecucao());
 }
 
 void TFrmPrincipal::SetStatus(const QString& Status, int NumAtual, int NumTotal) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Agendador.h"
 #include "engine/ExecProcesso.h"
 #include "engine/InicioEnvio.h"
 #include "engine/Progresso.h"
@@ -59,9 +60,9 @@ public:
 
     // The result of the last run this window saw end.
     const std::optional<TResultadoEnvio>& UltimoResultado() const { return FUltimoResultado; }
-    QDateTime DtaUltExecucao() const { return FDtaUltExecucao; }
-    QDateTime DtaProxTentativa() const { return FDtaProxTentativa; }
-    QDateTime DtaUltTentativa() const { return FDtaUltTentativa; }
+    QDateTime DtaUltExecucao() const { return FAgendador->DtaUltExecucao(); }
+    QDateTime DtaProxTentativa() const { return FAgendador->DtaProxTentativa(); }
+    QDateTime DtaUltTentativa() const { return FAgendador->DtaUltTentativa(); }
     QDateTime DtaInicioPrograma() const { return FDtaInicioPrograma; }
     TConfigLocal& Config() { return *FConfig; }
 
@@ -89,6 +90,8 @@ protected:
 private:
     void CriaControles();
     void CriaTimers();
+    void CriaAgendador();
+    TAgendador& AgendadorAtualizado();
     void LeConfiguracoes();
     void PreencheBarraStatus();
     void PreencheLojas();
@@ -106,9 +109,8 @@ private:
 
     std::unique_ptr<TConfigLocal> FConfig;
     QDateTime FDtaInicioPrograma;
-    QDateTime FDtaProxTentativa;
-    QDateTime FDtaUltExecucao;
-    QDateTime FDtaUltTentativa;
+    // The schedulers' decisions; the timers hand it the controls' values at each tick.
+    std::unique_ptr<TAgendador> FAgendador;
     qint64 FUltRepaint = 0;
     bool FCriado = false;
     bool FEncerrando = false;

@@ -546,3 +546,59 @@ TEST_F(FrmPrincipal, AStartThatFailsIsLoggedAsTheRoutinesInitialisationError) {
     EXPECT_EQ(BtnEnviar()->text(), QStringLiteral("&Enviar"));
     EXPECT_TRUE(TExecProcesso::CanExecute()) << "a failed start keeps nothing out";
 }
+
+namespace {
+
+// A timer's tick, at once.
+void Dispara(QTimer* Timer) {
+    ASSERT_NE(Timer, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(Timer, "timeout"));
+}
+
+TEST_F(FrmPrincipal, TheShutDownTimersCloseTheWindowWithoutAskingAtTheirTime) {
+    struct TCaso {
+        const char* Timer;
+        QTime Hora;
+        bool Fecha;
+    };
+    // The window starts at 10:00:00; the shut-down time is 22:00.
+    const TCaso Casos[] = {
+        {"TimDesligar", QTime(21, 59, 59), false},
+        {"TimDesligar", QTime(22, 0, 0), true},
+        {"TimFechaAutomatico", QTime(23, 58, 59), false},
+        {"TimFechaAutomatico", QTime(23, 59, 0), true},
+    };
+    const QDateTime Inicio = Ambiente.Relogio().Agora();
+    for (const TCaso& Caso : Casos) {
+        SCOPED_TRACE(std::string(Caso.Timer) + " " + Caso.Hora.toString().toStdString());
+        Ambiente.Relogio().Definir(Inicio);
+        TFrmPrincipal& J = Abre();
+        Chave("TglwDesligarAutomatico")->click();
+        Ambiente.Relogio().Definir(QDateTime(Inicio.date(), Caso.Hora));
+        Dispara(C<QTimer>(Caso.Timer));
+        QApplication::processEvents();
+        EXPECT_EQ(!J.isVisible(), Caso.Fecha);
+        EXPECT_TRUE(Ambiente.Dialogos().Perguntas().isEmpty());
+    }
+}
+
+TEST_F(FrmPrincipal, TheMainTimerStartsTheAutomaticPromotionsRunOneIntervalAfterTheLastRun) {
+    TFrmPrincipal& J = Abre();
+    const QDateTime Inicio = Ambiente.Relogio().Agora();
+    Marca(0, true);
+    C<QTimeEdit>("DtaIntervalo")->setTime(QTime(1, 0));
+    Chave("TglwSincronizacaoAutomatica")->click();
+    Ambiente.Relogio().Definir(Inicio.addSecs(3599));
+    Dispara(C<QTimer>("TimPrincipal"));
+    EXPECT_TRUE(TExecProcesso::CanExecute());
+    EXPECT_FALSE(J.UltimoResultado().has_value());
+
+    Ambiente.Relogio().Definir(Inicio.addSecs(3600));
+    Dispara(C<QTimer>("TimPrincipal"));
+    ASSERT_TRUE(Aguarda([&] { return J.UltimoResultado().has_value(); }, 30000));
+    ASSERT_TRUE(Aguarda([] { return TExecProcesso::CanExecute(); }, 5000));
+    EXPECT_EQ(TExecProcesso::Metodo, TMetodosEnvio::tmtAutomatico);
+    EXPECT_EQ(J.DtaUltExecucao(), Inicio.addSecs(3600));
+}
+
+} // namespace
