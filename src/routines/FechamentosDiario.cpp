@@ -52,7 +52,7 @@ QString TFechamentosDiario::SqlUpd(int TipoBD) {
 }
 
 TListaQry<TQrysStatusVenda> TFechamentosDiario::NovaListaQry() {
-    return NovaListaQrysStatusVenda(&TFechamentosDiario::SqlIns, &TFechamentosDiario::SqlUpd);
+    return NovaListaQrysProduto(&TFechamentosDiario::SqlIns, &TFechamentosDiario::SqlUpd);
 }
 
 void TFechamentosDiario::Execute(int NumThreads, int NumRegistros, const TQuery& Qry,

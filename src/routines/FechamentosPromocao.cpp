@@ -67,7 +67,7 @@ QString TFechamentosPromocao::SqlUpd(int TipoBD) {
 }
 
 TListaQry<TQrysStatusVenda> TFechamentosPromocao::NovaListaQry() {
-    return NovaListaQrysStatusVenda(&TFechamentosPromocao::SqlIns, &TFechamentosPromocao::SqlUpd);
+    return NovaListaQrysProduto(&TFechamentosPromocao::SqlIns, &TFechamentosPromocao::SqlUpd);
 }
 
 void TFechamentosPromocao::Execute(int NumThreads, int NumRegistros, const TQuery& Qry,

@@ -10,7 +10,8 @@ class TConexao;
 class TQuery;
 
 // A worker's statements on TAB_QUORVANTA_PRODUTO, where the products and barcodes
-// routines each keep their own send moment on the company's row of a product.
+// routines each keep their own send moment on the company's row of a product; the
+// sales routines use the same pair on their status tables (StatusVenda.h).
 struct TQrysProduto {
     std::unique_ptr<TQuery> QryIns; // the company has no row for the product yet
     std::unique_ptr<TQuery> QryUpd; // it has one

@@ -8,15 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-TListaQry<TQrysStatusVenda> NovaListaQrysStatusVenda(TSqlPorTipoBD SqlIns, TSqlPorTipoBD SqlUpd) {
-    return TListaQry<TQrysStatusVenda>([SqlIns, SqlUpd](TConexao& Cnx) {
-        auto Q = std::make_unique<TQrysStatusVenda>();
-        Q->QryIns = std::make_unique<TQuery>(Cnx, SqlIns(Cnx.TipoBD()));
-        Q->QryUpd = std::make_unique<TQuery>(Cnx, SqlUpd(Cnx.TipoBD()));
-        return Q;
-    });
-}
-
 int StatusEnvioVenda(bool EnvioSucesso, const TRestResponse& Response,
                      const QString& CodigoJaExiste) {
     if (EnvioSucesso)

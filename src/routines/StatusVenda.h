@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ListaQry.h"
+#include "routines/StatusProduto.h"
 
 #include <QString>
 
@@ -13,15 +14,9 @@ class TRestResponse;
 
 // A worker's statements on one of the sales status tables (tickets, till closings,
 // promotion closings): every object sent has one row there with the outcome of its
-// last attempt.
-struct TQrysStatusVenda {
-    std::unique_ptr<TQuery> QryIns; // the object was never attempted
-    std::unique_ptr<TQuery> QryUpd; // it has a row, which keeps its DTA_CADASTRO
-};
-
-using TSqlPorTipoBD = QString (*)(int TipoBD);
-
-TListaQry<TQrysStatusVenda> NovaListaQrysStatusVenda(TSqlPorTipoBD SqlIns, TSqlPorTipoBD SqlUpd);
+// last attempt. Like the catalogue's send marks, an INSERT for an object never
+// attempted and an UPDATE (which keeps DTA_CADASTRO) for one that has its row.
+using TQrysStatusVenda = TQrysProduto;
 
 // The send status of an attempt: 0 when the service accepted the object or answered,
 // as a JSON object of media type exactly "application/json", that it already holds
