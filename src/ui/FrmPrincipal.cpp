@@ -13,7 +13,9 @@
 #include "util/Excecao.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFrame>
@@ -314,12 +316,34 @@ void TFrmPrincipal::CriaControles() {
                     RestauraDaBandeja();
             });
 
+    // Earlier versions kept the switches' states in two check boxes, now hidden: their keys
+    // still give the switches' defaults, and the total-send one still writes its own.
+    FCkbSincronizacaoAutomatica = new QCheckBox(QString(), GpxParametrizacoes);
+    FCkbSincronizacaoAutomatica->setObjectName(QStringLiteral("CkbSincronizacaoAutomatica"));
+    FCkbSincronizacaoAutomatica->setVisible(false);
+    FCkbEnvioAutomatico =
+        new QCheckBox(QStringLiteral("Envio automático total"), GpxParametrizacoes);
+    FCkbEnvioAutomatico->setObjectName(QStringLiteral("CkbEnvioAutomatico"));
+    FCkbEnvioAutomatico->setVisible(false);
+
+    // The promotions switch acts through the screen's action, as its legacy box did.
+    FActTela =
+        new QAction(QStringLiteral("Sincronização automática de produtos e promoções"), this);
+    FActTela->setObjectName(QStringLiteral("ActTela"));
+    addAction(FActTela);
+
     // The handlers; connected after the controls exist, before the settings are read
     // with signals blocked.
-    for (TToggleSwitch* Chave :
-         {FTglwSincronizacaoAutomatica, FTglwEnvioAutomatico, FTglwDesligarAutomatico})
+    connect(FTglwSincronizacaoAutomatica, &QAbstractButton::toggled, FActTela, &QAction::trigger);
+    connect(FCkbSincronizacaoAutomatica, &QAbstractButton::clicked, FActTela, &QAction::trigger);
+    connect(FActTela, &QAction::triggered, this,
+            [this] { ToggleSwitchParametrizacoesClick(FTglwSincronizacaoAutomatica); });
+    for (TToggleSwitch* Chave : {FTglwEnvioAutomatico, FTglwDesligarAutomatico})
         connect(Chave, &QAbstractButton::toggled, this,
                 [this, Chave] { ToggleSwitchParametrizacoesClick(Chave); });
+    connect(FCkbEnvioAutomatico, &QAbstractButton::clicked, this, [this](bool Marcado) {
+        FConfig->GravaBool(SecaoConf, QStringLiteral("CkbEnvioAutomatico"), Marcado);
+    });
     connect(FDtaIntervalo, &QTimeEdit::timeChanged, this,
             [this](QTime H) { FConfig->GravaHora(SecaoConf, QStringLiteral("DtaIntervalo"), H); });
     connect(FDtaHorario, &QTimeEdit::timeChanged, this,
@@ -432,6 +456,11 @@ void TFrmPrincipal::LeConfiguracoes() {
     const bool Envio = FConfig->LeBool(SecaoConf, QStringLiteral("CkbEnvioAutomatico"), false);
     const bool Desligar =
         FConfig->LeBool(SecaoConf, QStringLiteral("vCkbDesligarAutomatico"), false);
+    for (auto [Caixa, Valor] :
+         {std::pair{FCkbSincronizacaoAutomatica, Sinc}, std::pair{FCkbEnvioAutomatico, Envio}}) {
+        const QSignalBlocker Bloqueio(Caixa);
+        Caixa->setChecked(Valor);
+    }
     const std::pair<TToggleSwitch*, bool> Chaves[] = {{FTglwSincronizacaoAutomatica, Sinc},
                                                       {FTglwEnvioAutomatico, Envio},
                                                       {FTglwDesligarAutomatico, Desligar}};

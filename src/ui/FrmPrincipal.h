@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
@@ -120,6 +122,9 @@ private:
     TToggleSwitch* FTglwSincronizacaoAutomatica = nullptr;
     TToggleSwitch* FTglwEnvioAutomatico = nullptr;
     TToggleSwitch* FTglwDesligarAutomatico = nullptr;
+    QCheckBox* FCkbSincronizacaoAutomatica = nullptr; // hidden, legacy
+    QCheckBox* FCkbEnvioAutomatico = nullptr;         // hidden, legacy
+    QAction* FActTela = nullptr;
     QTimeEdit* FDtaIntervalo = nullptr;
     QTimeEdit* FDtaHorario = nullptr;
     QTimeEdit* FDtaHorarioDesligar = nullptr;

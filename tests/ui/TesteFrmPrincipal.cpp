@@ -16,6 +16,8 @@
 #include "util/Excecao.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -206,8 +208,23 @@ TEST_F(FrmPrincipal, EarlierCheckBoxKeysAreTheDefaultsOfTheSwitches) {
     }
     // The switch's own key wins over the earlier one.
     EscreveIni("[conf]\nCkbEnvioAutomatico=1\nTglwEnvioAutomatico=0\n");
-    Abre(false);
+    TFrmPrincipal& J = Abre(false);
     EXPECT_FALSE(Chave("TglwEnvioAutomatico")->isChecked());
+
+    // The earlier boxes stay out of sight with the earlier values; the total-send one
+    // still writes its own key, and the promotions switch acts through the screen's action.
+    auto* CkbEnvio = C<QCheckBox>("CkbEnvioAutomatico");
+    EXPECT_TRUE(CkbEnvio->isHidden());
+    EXPECT_TRUE(C<QCheckBox>("CkbSincronizacaoAutomatica")->isHidden());
+    EXPECT_TRUE(CkbEnvio->isChecked());
+    CkbEnvio->click();
+    EXPECT_TRUE(Secao(QStringLiteral("conf")).contains(QStringLiteral("CkbEnvioAutomatico=0")));
+    auto* ActTela = J.findChild<QAction*>(QStringLiteral("ActTela"));
+    ASSERT_NE(ActTela, nullptr);
+    EXPECT_EQ(ActTela->text(), QStringLiteral("Sincronização automática de produtos e promoções"));
+    Chave("TglwSincronizacaoAutomatica")->click();
+    EXPECT_TRUE(
+        Secao(QStringLiteral("conf")).contains(QStringLiteral("TglwSincronizacaoAutomatica=1")));
 }
 
 TEST_F(FrmPrincipal, SettingsAreReadBackAndEachChangeIsWrittenAtOnce) {
