@@ -1,0 +1,266 @@
+// A user's worst days, one per case: the service failing in each way it can, the program
+// killed mid-run. Each case ends with the same promise checked against what the service
+// really holds: nothing it accepted is left unmarked beyond the requests in flight at a
+// kill, nothing is marked sent that it did not accept (or answer that it already had),
+// and a clean run afterwards completes the day without a document sent twice beyond
+// those same requests in flight.
+#include "DemoTeste.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+struct TTipoDocumento {
+    const char* Endpoint;
+    const char* Tabela;
+    // Fields of the body that, with the till of the address, tell one document apart.
+    std::vector<std::string> Chave;
+};
+
+const TTipoDocumento KTipos[] = {
+    {"movimientos", "TAB_QUORVANTA_FECH_CUPOM", {"numeroCuponFiscal"}},
+    {"cierresDiarios", "TAB_QUORVANTA_FECH_PDV", {"fechaVentas"}},
+    {"cierresPromociones",
+     "TAB_QUORVANTA_FECH_PROM",
+     {"fechaVentas", "codigoArticulo", "codigoGTIN", "codigoPromocion"}},
+};
+
+std::string ChaveDe(const std::string& Caixa, const json& Corpo,
+                    const std::vector<std::string>& Campos) {
+    std::string R = Caixa;
+    for (const std::string& Campo : Campos)
+        R += '|' + (Corpo.contains(Campo) ? Corpo[Campo].dump() : std::string("?"));
+    return R;
+}
+
+class MatrizFalhas : public TDemoTeste {
+protected:
+    // Enough tickets that a kill lands in the middle of the day; one store is sent.
+    MatrizFalhas()
+        : TDemoTeste([](TOpcoesDemoErp& O) {
+              O.NumDias = 4;
+              O.NumCuponsDia = 60;
+          }) {}
+
+    QStringList Argumentos() const {
+        return {QStringLiteral("--run"),  QStringLiteral("vendas"),
+                QStringLiteral("--loja"), QString::number(KLoja),
+                QStringLiteral("--data"), Resumo.UltimoDiaCompleto.toString(Qt::ISODate)};
+    }
+
+    // A run that ended on its own: every record sent (0) or some failed (1); never a
+    // crash, a refusal to start or a hang.
+    void ExecutaAteOFim() {
+        QString Saida;
+        const int Codigo = Executa(Argumentos(), &Saida);
+        EXPECT_TRUE(Codigo == 0 || Codigo == 1) << Codigo << "\n" << Saida.toStdString();
+    }
+
+    // Starts the run and kills it (SIGKILL) once the service has received N tickets.
+    void ExecutaEMataNoCupom(int N) {
+        QProcess P;
+        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+        Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
+        P.setProcessEnvironment(Ambiente);
+        P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos());
+        ASSERT_TRUE(P.waitForStarted());
+        QDeadlineTimer Prazo(120000);
+        while (Simulador->Contagem("movimientos").Recebidas < N && !Prazo.hasExpired() &&
+               P.state() == QProcess::Running)
+            QThread::msleep(2);
+        ASSERT_EQ(P.state(), QProcess::Running) << "the run ended before ticket " << N;
+        P.kill();
+        ASSERT_TRUE(P.waitForFinished(30000));
+    }
+
+    // Document keys of the store's status rows of the day: all of them, or those marked
+    // sent, or those marked sent on the service's "already have it" answer.
+    std::set<std::string> ChavesErp(const TTipoDocumento& T, const QString& Condicao) {
+        std::set<std::string> R;
+        const QStringList Linhas = this->Linhas(
+            QStringLiteral("SELECT NUM_PDV, DES_JSON_ENVIO FROM %1 WHERE COD_LOJA = %2 AND "
+                           "DTA_SAIDA = '%3' %4")
+                .arg(QLatin1String(T.Tabela))
+                .arg(KLoja)
+                .arg(Resumo.UltimoDiaCompleto.toString(Qt::ISODate), Condicao));
+        for (const QString& Linha : Linhas) {
+            const qsizetype Barra = Linha.indexOf(u'|');
+            const json Corpo =
+                json::parse(Linha.mid(Barra + 1).toStdString(), nullptr, /*excecoes*/ false);
+            EXPECT_FALSE(Corpo.is_discarded()) << Linha.toStdString();
+            R.insert(ChaveDe(Linha.left(Barra).toStdString(), Corpo, T.Chave));
+        }
+        return R;
+    }
+
+    std::set<std::string> ChavesServico(const TTipoDocumento& T) {
+        std::set<std::string> R;
+        for (const TDocumento& D : Simulador->Documentos(T.Endpoint))
+            R.insert(ChaveDe(D.Segmentos.at("idCaja"), D.Corpo, T.Chave));
+        return R;
+    }
+
+    // The promise after a run: what the ERP marks sent, the service holds or said it
+    // held; what the service holds and the ERP does not mark is at most EmVoo.
+    void ConfereMarcas(int EmVoo) {
+        for (const TTipoDocumento& T : KTipos) {
+            SCOPED_TRACE(T.Endpoint);
+            const auto Enviados = ChavesErp(T, QStringLiteral("AND TIPO_STATUS_ENVIO = 0"));
+            const auto JaExistia = ChavesErp(
+                T, QStringLiteral("AND TIPO_STATUS_ENVIO = 0 AND TIPO_HTTP_STATUS <> 200"));
+            const auto Aceitos = ChavesServico(T);
+            for (const std::string& C : Enviados)
+                EXPECT_TRUE(Aceitos.count(C) || JaExistia.count(C))
+                    << C << " marked sent, never accepted";
+            int NaoMarcados = 0;
+            for (const std::string& C : Aceitos)
+                NaoMarcados += Enviados.count(C) ? 0 : 1;
+            EXPECT_LE(NaoMarcados, EmVoo) << "accepted but not marked sent";
+        }
+    }
+
+    // A clean run afterwards: the day is complete and concluded, and the service was
+    // sent nothing twice beyond the requests in flight of an interrupted run.
+    void RepeteLimpoEConfere(int EmVoo) {
+        Simulador->LimpaFalhas();
+        std::int64_t DuplicadasAntes = 0;
+        for (const TTipoDocumento& T : KTipos)
+            DuplicadasAntes += Simulador->Contagem(T.Endpoint).Duplicadas;
+        QString Saida;
+        const int Codigo = Executa(Argumentos(), &Saida);
+        // The service's "already have it" answers to the requests in flight of a killed
+        // run mark their records sent, yet count as the routine's errors.
+        if (EmVoo == 0)
+            ASSERT_EQ(Codigo, 0) << Saida.toStdString();
+        else
+            ASSERT_TRUE(Codigo == 0 || Codigo == 1) << Codigo << "\n" << Saida.toStdString();
+        std::int64_t Duplicadas = -DuplicadasAntes;
+        for (const TTipoDocumento& T : KTipos) {
+            SCOPED_TRACE(T.Endpoint);
+            Duplicadas += Simulador->Contagem(T.Endpoint).Duplicadas;
+            const auto Todos = ChavesErp(T, {});
+            EXPECT_FALSE(Todos.empty());
+            EXPECT_EQ(ChavesErp(T, QStringLiteral("AND TIPO_STATUS_ENVIO = 0")), Todos);
+            // Each row is a document the service holds, or one it said it held already.
+            const auto Aceitos = ChavesServico(T);
+            const auto JaExistia = ChavesErp(T, QStringLiteral("AND TIPO_HTTP_STATUS <> 200"));
+            std::set<std::string> Respaldados = Aceitos;
+            Respaldados.insert(JaExistia.begin(), JaExistia.end());
+            EXPECT_EQ(Respaldados, Todos);
+        }
+        EXPECT_LE(Duplicadas, EmVoo);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT FLG_CONCLUIDO FROM TAB_QUORVANTA_ENVIO WHERE "
+                                       "COD_LOJA = %1 AND DTA_ENVIO = '%2'")
+                            .arg(KLoja)
+                            .arg(Resumo.UltimoDiaCompleto.toString(Qt::ISODate))),
+                  QStringLiteral("S"));
+    }
+
+    static constexpr int KLoja = 1;
+    // The engine's workers: the most requests a kill can leave answered but unrecorded.
+    static constexpr int KEmVooMaximo = 5;
+};
+
+struct TCasoServico {
+    const char* Nome;
+    const char* Endpoint;
+    TFalha Falha;
+};
+
+TFalha Resposta(int Status, const char* TipoConteudo, const std::string& Corpo, int Quantidade) {
+    TFalha F;
+    F.Tipo = TTipoFalha::Resposta;
+    F.Status = Status;
+    F.TipoConteudo = TipoConteudo;
+    F.Corpo = Corpo;
+    F.Quantidade = Quantidade;
+    return F;
+}
+
+TFalha Falha(TTipoFalha Tipo, int Quantidade, double Taxa = 1.0) {
+    TFalha F;
+    F.Tipo = Tipo;
+    F.Quantidade = Quantidade;
+    F.Taxa = Taxa;
+    return F;
+}
+
+std::string ErroApp(const char* Codigo) {
+    return json{{"appErrorCode", Codigo}}.dump();
+}
+
+const TCasoServico KCasosServico[] = {
+    // One ticket fails on every attempt; the others go.
+    {"500 três vezes", "movimientos", Falha(TTipoFalha::Erro500, 3)},
+    {"500 em metade", "*", Falha(TTipoFalha::Erro500, -1, 0.5)},
+    // 201 is not the service's acceptance: the record stays to be sent again.
+    {"201", "movimientos", Falha(TTipoFalha::Status201, 10)},
+    {"409 cupom já existe", "movimientos",
+     Resposta(409, "application/json", ErroApp("MOVIMIENTO_YA_EXISTE"), 4)},
+    {"409 fechamento diário já existe", "cierresDiarios",
+     Resposta(409, "application/json", ErroApp("CIERRE_DIARIO_YA_EXISTE"), 1)},
+    {"409 fechamento de promoção já existe", "cierresPromociones",
+     Resposta(409, "application/json", ErroApp("CIERRE_PROMOCION_YA_EXISTE"), 2)},
+    // The code says "already there" but the media type is not JSON: not believed.
+    {"409 já existe como texto", "movimientos",
+     Resposta(409, "text/plain", ErroApp("MOVIMIENTO_YA_EXISTE"), 4)},
+    {"400 com outro código", "movimientos",
+     Resposta(400, "application/json", ErroApp("CAMPO_INVALIDO"), 5)},
+    {"conexão derrubada", "movimientos", Falha(TTipoFalha::Queda, 8)},
+    {"conexão derrubada no fechamento", "cierresDiarios", Falha(TTipoFalha::Queda, 1)},
+    {"resposta que não é JSON", "movimientos",
+     [] {
+         TFalha F = Falha(TTipoFalha::NaoJson, 6);
+         F.Status = 503;
+         return F;
+     }()},
+    {"página HTML de erro", "cierresPromociones",
+     Resposta(502, "text/html", "<html><body><h1>502 Bad Gateway</h1></body></html>", 6)},
+};
+
+} // namespace
+
+TEST_F(MatrizFalhas, EachFaultOfTheServiceLeavesMarksTheServiceBacksAndACleanRunCompletesTheDay) {
+    ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
+    for (const TCasoServico& Caso : KCasosServico) {
+        SCOPED_TRACE(Caso.Nome);
+        // Every case starts from the same day, never sent.
+        Simulador->Reinicia();
+        for (const TTipoDocumento& T : KTipos)
+            NoErp(QStringLiteral("DELETE FROM %1").arg(QLatin1String(T.Tabela)));
+        NoErp(QStringLiteral("UPDATE TAB_QUORVANTA_ENVIO SET FLG_CONCLUIDO = 'N'"));
+
+        Simulador->DefineFalha(Caso.Endpoint, Caso.Falha);
+        ExecutaAteOFim();
+        ConfereMarcas(0);
+        RepeteLimpoEConfere(0);
+    }
+}
+
+TEST_F(MatrizFalhas, AKilledRunLosesNothingAndResendsAtMostTheRequestsInFlight) {
+    ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
+    for (const int N : {1, 17, 45}) {
+        SCOPED_TRACE(N);
+        Simulador->Reinicia();
+        for (const TTipoDocumento& T : KTipos)
+            NoErp(QStringLiteral("DELETE FROM %1").arg(QLatin1String(T.Tabela)));
+        NoErp(QStringLiteral("UPDATE TAB_QUORVANTA_ENVIO SET FLG_CONCLUIDO = 'N'"));
+        // Slow answers, so that the kill finds requests in flight.
+        TFalha Lenta;
+        Lenta.Tipo = TTipoFalha::Latencia;
+        Lenta.AtrasoMs = 15;
+        Simulador->DefineFalha("*", Lenta);
+
+        ExecutaEMataNoCupom(N);
+        ConfereMarcas(KEmVooMaximo);
+        RepeteLimpoEConfere(KEmVooMaximo);
+    }
+}
