@@ -4,6 +4,7 @@
 // also the program's base folder, the simulator its stores point at, and the program
 // run as a process against them.
 #include "DemoErp.h"
+#include "ServidorFirebird.h"
 #include "SimuladorQuorvanta.h"
 #include "data/Conexao.h"
 #include "data/Query.h"
@@ -22,9 +23,21 @@
 #include <string>
 
 class TDemoTeste : public ::testing::Test {
+public:
+    enum class TModoBanco { Embarcado, Servidor };
+    static std::string NomeModo(const ::testing::TestParamInfo<TModoBanco>& Info) {
+        return Info.param == TModoBanco::Servidor ? "Servidor" : "Embarcado";
+    }
+
 protected:
+    // Modo: which Firebird the demo ERP lives in: a file the program opens itself, or a
+    // private server the program reaches through "localhost:", as most stores run it.
     // Ajusta changes the demo's default options before it is built.
-    explicit TDemoTeste(const std::function<void(TOpcoesDemoErp&)>& Ajusta = {}) {
+    explicit TDemoTeste(const std::function<void(TOpcoesDemoErp&)>& Ajusta = {},
+                        TModoBanco Modo = TModoBanco::Embarcado) {
+        if (Modo == TModoBanco::Servidor) {
+            Servidor = std::make_unique<TServidorFirebird>();
+        }
         TConfigSimulador C;
         C.Usuarios = {{"demo", "demo"}};
         C.KeepAliveSegundos = 1;
@@ -33,6 +46,8 @@ protected:
         TOpcoesDemoErp Opcoes;
         Opcoes.Pasta = Pasta.path();
         Opcoes.UrlServico = QString::fromStdString(Simulador->Endereco());
+        if (Servidor)
+            Opcoes.ServidorBD = QStringLiteral("localhost");
         if (Ajusta)
             Ajusta(Opcoes);
         Resumo = TDemoErp::Criar(Opcoes);
@@ -42,14 +57,19 @@ protected:
     // The program's exit code (-1 when it crashed); Saida gets its output.
     int Executa(const QStringList& Argumentos, QString* Saida = nullptr) {
         QProcess P;
-        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-        Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
-        P.setProcessEnvironment(Ambiente);
+        P.setProcessEnvironment(AmbientePrograma());
         P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos);
         EXPECT_TRUE(P.waitForFinished(180000));
         if (Saida)
             *Saida = QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
         return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    }
+
+    // The program's environment: the demo's folder as its base, the private server.
+    QProcessEnvironment AmbientePrograma() const {
+        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+        Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
+        return Servidor ? Servidor->Ambiente(Ambiente) : Ambiente;
     }
 
     // Statements on the demo ERP between two runs of the program: the connection is
@@ -104,11 +124,15 @@ protected:
 
     QTemporaryDir Pasta;
     std::unique_ptr<TSimuladorQuorvanta> Simulador;
+    // Last: the server lets go of the database before its folder goes.
+    std::unique_ptr<TServidorFirebird> Servidor;
     TResumoDemoErp Resumo;
 
 private:
     TConexao Conexao() const {
-        return TConexao(QStringLiteral("e2e"), {0, Resumo.ArquivoBanco, QStringLiteral("SYSDBA"),
+        const QString Banco =
+            Servidor ? Servidor->Endereco(Resumo.ArquivoBanco) : Resumo.ArquivoBanco;
+        return TConexao(QStringLiteral("e2e"), {0, Banco, QStringLiteral("SYSDBA"),
                                                 QStringLiteral("masterkey"), QString()});
     }
 };

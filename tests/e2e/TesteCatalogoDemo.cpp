@@ -4,8 +4,10 @@
 
 namespace {
 
-class CatalogoDemo : public TDemoTeste {
+class CatalogoDemo : public TDemoTeste,
+                     public ::testing::WithParamInterface<TDemoTeste::TModoBanco> {
 protected:
+    CatalogoDemo() : TDemoTeste({}, GetParam()) {}
     int Executa(QString* Saida) { return TDemoTeste::Executa({"--run", "produtos"}, Saida); }
     std::map<std::string, std::int64_t> Aceitas() const {
         return TDemoTeste::Aceitas({"articulos", "precios", "barras"});
@@ -14,7 +16,7 @@ protected:
 
 } // namespace
 
-TEST_F(CatalogoDemo, ACatalogueRunSendsEverythingOnceAndThenOnlyWhatChanged) {
+TEST_P(CatalogoDemo, ACatalogueRunSendsEverythingOnceAndThenOnlyWhatChanged) {
     QString Saida;
     ASSERT_EQ(Executa(&Saida), 0) << Saida.toStdString();
     const auto Primeira = Aceitas();
@@ -39,3 +41,8 @@ TEST_F(CatalogoDemo, ACatalogueRunSendsEverythingOnceAndThenOnlyWhatChanged) {
     EXPECT_EQ(Terceira.at("articulos"), Primeira.at("articulos"));
     EXPECT_EQ(Terceira.at("barras"), Primeira.at("barras"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Banco, CatalogoDemo,
+                         ::testing::Values(TDemoTeste::TModoBanco::Embarcado,
+                                           TDemoTeste::TModoBanco::Servidor),
+                         TDemoTeste::NomeModo);

@@ -5,11 +5,11 @@
 
 namespace {
 
-class VendasDemo : public TDemoTeste {
+class VendasDemo : public TDemoTeste, public ::testing::WithParamInterface<TDemoTeste::TModoBanco> {
 protected:
     // Four sales days: the last complete one is then the first, so that a run for it has
     // no earlier pending day to note and logs only what it does with the day itself.
-    VendasDemo() : TDemoTeste([](TOpcoesDemoErp& O) { O.NumDias = 4; }) {}
+    VendasDemo() : TDemoTeste([](TOpcoesDemoErp& O) { O.NumDias = 4; }, GetParam()) {}
 
     // The store's rows of a table on the day, "FROM ... WHERE ..." for a count.
     QString DoDia(const QString& Tabela, const QString& ColunaDia = QStringLiteral("DTA_SAIDA")) {
@@ -25,7 +25,7 @@ protected:
 
 } // namespace
 
-TEST_F(VendasDemo, AStoresLastCompleteDayGoesWholeOnceAndIsConcluded) {
+TEST_P(VendasDemo, AStoresLastCompleteDayGoesWholeOnceAndIsConcluded) {
     const QDate Dia = Resumo.UltimoDiaCompleto;
     ASSERT_EQ(Dia, Resumo.PrimeiroDia);
     // The day whose fiscal summary differs from the tills by less than 50 goes as well.
@@ -102,3 +102,8 @@ TEST_F(VendasDemo, AStoresLastCompleteDayGoesWholeOnceAndIsConcluded) {
                     DoDia(QStringLiteral("TAB_QUORVANTA_ENVIO"), QStringLiteral("DTA_ENVIO"))),
               "S");
 }
+
+INSTANTIATE_TEST_SUITE_P(Banco, VendasDemo,
+                         ::testing::Values(TDemoTeste::TModoBanco::Embarcado,
+                                           TDemoTeste::TModoBanco::Servidor),
+                         TDemoTeste::NomeModo);
