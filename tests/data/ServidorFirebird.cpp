@@ -94,6 +94,10 @@ TServidorFirebird::TServidorFirebird() {
 
     FProcesso.setProcessEnvironment(Ambiente(QProcessEnvironment::systemEnvironment()));
     FProcesso.setProcessChannelMode(QProcess::MergedChannels);
+    Iniciar();
+}
+
+void TServidorFirebird::Iniciar() {
     FProcesso.start(KServidor, {});
     if (!FProcesso.waitForStarted(10000))
         Falha(QStringLiteral("o servidor Firebird não iniciou: %1").arg(FProcesso.errorString()));
@@ -109,6 +113,10 @@ TServidorFirebird::TServidorFirebird() {
 }
 
 TServidorFirebird::~TServidorFirebird() {
+    Parar();
+}
+
+void TServidorFirebird::Parar() {
     if (FProcesso.state() == QProcess::NotRunning)
         return;
     FProcesso.terminate();

@@ -19,6 +19,11 @@ public:
     TServidorFirebird(const TServidorFirebird&) = delete;
     TServidorFirebird& operator=(const TServidorFirebird&) = delete;
 
+    // Stops the server as its service would be stopped (SIGTERM), and starts it again
+    // on the same port with the same databases.
+    void Parar();
+    void Iniciar();
+
     int Porta() const { return FPorta; }
     QString Raiz() const { return FRaiz.path(); }
     // The database string of a file on this server for the test process:

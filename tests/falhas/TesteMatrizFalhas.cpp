@@ -44,11 +44,13 @@ std::string ChaveDe(const std::string& Caixa, const json& Corpo,
 class MatrizFalhas : public TDemoTeste {
 protected:
     // Enough tickets that a kill lands in the middle of the day; one store is sent.
-    MatrizFalhas()
-        : TDemoTeste([](TOpcoesDemoErp& O) {
-              O.NumDias = 4;
-              O.NumCuponsDia = 60;
-          }) {}
+    explicit MatrizFalhas(TModoBanco Modo = TModoBanco::Embarcado)
+        : TDemoTeste(
+              [](TOpcoesDemoErp& O) {
+                  O.NumDias = 4;
+                  O.NumCuponsDia = 60;
+              },
+              Modo) {}
 
     QStringList Argumentos() const {
         return {QStringLiteral("--run"),  QStringLiteral("vendas"),
@@ -64,21 +66,42 @@ protected:
         EXPECT_TRUE(Codigo == 0 || Codigo == 1) << Codigo << "\n" << Saida.toStdString();
     }
 
-    // Starts the run and kills it (SIGKILL) once the service has received N tickets.
-    void ExecutaEMataNoCupom(int N) {
+    // Starts the run, does Acao once the service has received N tickets, and waits for
+    // the run's end; answers its exit code (-1: it crashed or was killed).
+    int ExecutaEAgeNoCupom(int N, const std::function<void(QProcess&)>& Acao) {
         QProcess P;
-        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-        Ambiente.insert(QStringLiteral("KELQUORVANTA_HOME"), Pasta.path());
-        P.setProcessEnvironment(Ambiente);
+        P.setProcessEnvironment(AmbientePrograma());
+        P.setProcessChannelMode(QProcess::MergedChannels);
         P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos());
-        ASSERT_TRUE(P.waitForStarted());
+        EXPECT_TRUE(P.waitForStarted());
         QDeadlineTimer Prazo(120000);
         while (Simulador->Contagem("movimientos").Recebidas < N && !Prazo.hasExpired() &&
                P.state() == QProcess::Running)
             QThread::msleep(2);
-        ASSERT_EQ(P.state(), QProcess::Running) << "the run ended before ticket " << N;
-        P.kill();
-        ASSERT_TRUE(P.waitForFinished(30000));
+        EXPECT_EQ(P.state(), QProcess::Running) << "the run ended before ticket " << N;
+        Acao(P);
+        const bool Terminou = P.waitForFinished(120000);
+        EXPECT_TRUE(Terminou) << "the run hung after the fault";
+        if (!Terminou)
+            P.kill();
+        P.waitForFinished(10000);
+        return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    }
+
+    // Every case starts from the same day, never sent.
+    void DiaNuncaEnviado() {
+        Simulador->Reinicia();
+        for (const TTipoDocumento& T : KTipos)
+            NoErp(QStringLiteral("DELETE FROM %1").arg(QLatin1String(T.Tabela)));
+        NoErp(QStringLiteral("UPDATE TAB_QUORVANTA_ENVIO SET FLG_CONCLUIDO = 'N'"));
+    }
+
+    // Slow answers, so that a fault mid-run finds requests in flight.
+    void ServicoLento() {
+        TFalha Lenta;
+        Lenta.Tipo = TTipoFalha::Latencia;
+        Lenta.AtrasoMs = 15;
+        Simulador->DefineFalha("*", Lenta);
     }
 
     // Document keys of the store's status rows of the day: all of them, or those marked
@@ -232,12 +255,7 @@ TEST_F(MatrizFalhas, EachFaultOfTheServiceLeavesMarksTheServiceBacksAndACleanRun
     ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
     for (const TCasoServico& Caso : KCasosServico) {
         SCOPED_TRACE(Caso.Nome);
-        // Every case starts from the same day, never sent.
-        Simulador->Reinicia();
-        for (const TTipoDocumento& T : KTipos)
-            NoErp(QStringLiteral("DELETE FROM %1").arg(QLatin1String(T.Tabela)));
-        NoErp(QStringLiteral("UPDATE TAB_QUORVANTA_ENVIO SET FLG_CONCLUIDO = 'N'"));
-
+        DiaNuncaEnviado();
         Simulador->DefineFalha(Caso.Endpoint, Caso.Falha);
         ExecutaAteOFim();
         ConfereMarcas(0);
@@ -249,17 +267,55 @@ TEST_F(MatrizFalhas, AKilledRunLosesNothingAndResendsAtMostTheRequestsInFlight) 
     ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
     for (const int N : {1, 17, 45}) {
         SCOPED_TRACE(N);
-        Simulador->Reinicia();
-        for (const TTipoDocumento& T : KTipos)
-            NoErp(QStringLiteral("DELETE FROM %1").arg(QLatin1String(T.Tabela)));
-        NoErp(QStringLiteral("UPDATE TAB_QUORVANTA_ENVIO SET FLG_CONCLUIDO = 'N'"));
-        // Slow answers, so that the kill finds requests in flight.
-        TFalha Lenta;
-        Lenta.Tipo = TTipoFalha::Latencia;
-        Lenta.AtrasoMs = 15;
-        Simulador->DefineFalha("*", Lenta);
+        DiaNuncaEnviado();
+        ServicoLento();
+        EXPECT_EQ(ExecutaEAgeNoCupom(N, [](QProcess& P) { P.kill(); }), -1);
+        ConfereMarcas(KEmVooMaximo);
+        RepeteLimpoEConfere(KEmVooMaximo);
+    }
+}
 
-        ExecutaEMataNoCupom(N);
+namespace {
+
+// The ERP on a Firebird server, as most stores run it, so that its connections can be
+// cut from outside while the program runs.
+class MatrizFalhasServidor : public MatrizFalhas {
+protected:
+    MatrizFalhasServidor() : MatrizFalhas(TModoBanco::Servidor) {}
+
+    // Cuts every connection but the cutter's own, as a DBA or a server restart would.
+    void DerrubaConexoes() {
+        TConexao Cnx(QStringLiteral("derruba"),
+                     {0, Servidor->Endereco(Resumo.ArquivoBanco), QStringLiteral("SYSDBA"),
+                      QStringLiteral("masterkey"), QString()});
+        Cnx.Executa(QStringLiteral(
+            "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    }
+};
+
+} // namespace
+
+TEST_F(MatrizFalhasServidor, LostDatabaseConnectionsEndTheRunWithoutALostOrFalseMark) {
+    ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
+    const struct {
+        const char* Nome;
+        std::function<void()> Falha;
+    } Casos[] = {
+        {"conexões derrubadas", [this] { DerrubaConexoes(); }},
+        {"servidor parado e iniciado de novo",
+         [this] {
+             Servidor->Parar();
+             QThread::msleep(500);
+             Servidor->Iniciar();
+         }},
+    };
+    for (const auto& Caso : Casos) {
+        SCOPED_TRACE(Caso.Nome);
+        DiaNuncaEnviado();
+        ServicoLento();
+        const int Codigo = ExecutaEAgeNoCupom(20, [&](QProcess&) { Caso.Falha(); });
+        // The run ends by itself and says that not everything went.
+        EXPECT_EQ(Codigo, 1);
         ConfereMarcas(KEmVooMaximo);
         RepeteLimpoEConfere(KEmVooMaximo);
     }
