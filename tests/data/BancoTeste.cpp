@@ -1,5 +1,7 @@
 #include "BancoTeste.h"
 
+#include "ServidorFirebird.h"
+
 #include "data/ArquivoSCONF.h"
 #include "data/CriaBanco.h"
 #include "util/Excecao.h"
@@ -25,7 +27,7 @@ QStringList TBancoTeste::ComandosDoScript(const QString& Arquivo) {
     return TCriaBanco::ComandosDoScript(Arquivo);
 }
 
-TBancoTeste::TBancoTeste() {
+TBancoTeste::TBancoTeste(const TServidorFirebird* Servidor) : FServidor(Servidor) {
     if (!FPasta.isValid())
         throw TExcecao(
             QStringLiteral("Não foi possível criar a pasta temporária do banco de teste."));
@@ -40,7 +42,7 @@ TBancoTeste::~TBancoTeste() = default;
 TParamsConexao TBancoTeste::Params() const {
     TParamsConexao P;
     P.TipoBD = 0;
-    P.Database = FCaminho;
+    P.Database = FServidor ? FServidor->Endereco(FCaminho) : FCaminho;
     P.Usuario = KUsuario;
     P.Senha = KSenha;
     return P;
@@ -82,7 +84,7 @@ QMap<QString, QString> TBancoTeste::ValoresSCONF(const QMap<QString, QString>& A
     QMap<QString, QString> Valores{
         {QStringLiteral("CAMPO_01"), QStringLiteral("srv01")},
         {QStringLiteral("CAMPO_03"), QStringLiteral("0")},
-        {QStringLiteral("CAMPO_05"), FCaminho},
+        {QStringLiteral("CAMPO_05"), Params().Database},
         {QStringLiteral("CAMPO_07"), QStringLiteral("fbclient.dll")},
         {QStringLiteral("CAMPO_08"), KUsuario},
         {QStringLiteral("CAMPO_09"), KSenha},

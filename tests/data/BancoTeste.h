@@ -24,11 +24,14 @@ struct TLojaTeste {
     QString VerBd{};  // NUM_VER_BD_R
 };
 
-// A fresh embedded Firebird database built from db/firebird/erp_schema.sql in its own
-// temporary folder, removed with the object.
+class TServidorFirebird;
+
+// A fresh Firebird database built from db/firebird/erp_schema.sql in its own temporary
+// folder, removed with the object. Embedded, or reached through Servidor when one is
+// given (which must outlive the object).
 class TBancoTeste {
 public:
-    TBancoTeste();
+    explicit TBancoTeste(const TServidorFirebird* Servidor = nullptr);
     ~TBancoTeste();
 
     QString Caminho() const { return FCaminho; } // the database file
@@ -54,5 +57,6 @@ public:
 private:
     QTemporaryDir FPasta;
     QString FCaminho;
+    const TServidorFirebird* FServidor = nullptr;
     std::unique_ptr<TConexao> FCnx;
 };

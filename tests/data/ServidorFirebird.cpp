@@ -136,3 +136,8 @@ QProcessEnvironment TServidorFirebird::Ambiente(QProcessEnvironment Base) const 
                 QDir(FRaiz.path()).filePath(QStringLiteral("lock")));
     return Base;
 }
+
+QString TServidorFirebird::Log() const {
+    QFile F(QDir(FRaiz.path()).filePath(QStringLiteral("firebird.log")));
+    return F.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(F.readAll()) : QString();
+}

@@ -25,6 +25,9 @@ public:
     void Iniciar();
 
     int Porta() const { return FPorta; }
+    bool Ativo() const { return FProcesso.state() == QProcess::Running; }
+    // What the server has written to its own log so far.
+    QString Log() const;
     QString Raiz() const { return FRaiz.path(); }
     // The database string of a file on this server for the test process:
     // "localhost/<port>:<file>".

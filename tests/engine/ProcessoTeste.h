@@ -17,8 +17,9 @@
 
 class ProcessoTeste : public ::testing::Test {
 protected:
-    explicit ProcessoTeste(const QList<TLojaTeste>& Lojas = {})
-        : Ambiente(Lojas), Simulador(Config()) {
+    explicit ProcessoTeste(const QList<TLojaTeste>& Lojas = {},
+                           const TServidorFirebird* Servidor = nullptr)
+        : Ambiente(Lojas, TAmbienteTeste::AgoraPadrao(), Servidor), Simulador(Config()) {
         Simulador.Iniciar();
         TServidorLoja::DefineFonteEndereco([this] { return Endereco(); });
         TServidorLoja::Aplica();

@@ -8,11 +8,12 @@
 
 #include <QFile>
 
-TAmbienteTeste::TAmbienteTeste(const QList<TLojaTeste>& Lojas, const QDateTime& Agora)
+TAmbienteTeste::TAmbienteTeste(const QList<TLojaTeste>& Lojas, const QDateTime& Agora,
+                               const TServidorFirebird* Servidor)
     : FHomeAnterior(qgetenv("KELQUORVANTA_HOME")), FRelogio(Agora) {
     qputenv("KELQUORVANTA_HOME", FHome.path().toLocal8Bit());
     TRelogio::Definir(&FRelogio);
-    FBanco = std::make_unique<TBancoTeste>();
+    FBanco = std::make_unique<TBancoTeste>(Servidor);
     if (!Lojas.isEmpty())
         FBanco->InsereLojas(Lojas);
     FBanco->GravaSCONF(FHome.path());

@@ -15,8 +15,12 @@
 // Everything is put back when the object goes.
 class TAmbienteTeste {
 public:
+    // With Servidor, the ERP is a database of that server (which must outlive the object).
     explicit TAmbienteTeste(const QList<TLojaTeste>& Lojas = {},
-                            const QDateTime& Agora = QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+                            const QDateTime& Agora = AgoraPadrao(),
+                            const TServidorFirebird* Servidor = nullptr);
+    // The frozen clock's moment unless a test names another.
+    static QDateTime AgoraPadrao() { return QDateTime(QDate(2026, 12, 12), QTime(10, 0)); }
     ~TAmbienteTeste();
 
     TBancoTeste& Banco() { return *FBanco; }

@@ -10,9 +10,14 @@
 
 template <typename TRotina> class RotinaTeste : public ProcessoTeste {
 protected:
-    RotinaTeste(const QList<TLojaTeste>& Lojas, const QString& SqlFonte) : ProcessoTeste(Lojas) {
+    RotinaTeste(const QList<TLojaTeste>& Lojas, const QString& SqlFonte,
+                const TServidorFirebird* Servidor = nullptr)
+        : ProcessoTeste(Lojas, Servidor) {
         Fonte = std::make_unique<TQuery>(Ambiente.Banco().Cnx(), SqlFonte);
     }
+    // The workers read the source to their last record: a case that ends early (a
+    // failed assertion, an exception) lets them finish before the source goes.
+    ~RotinaTeste() override { TProcesso::AguardaConclusao(20000); }
 
     void Abre(int CodLoja) {
         Fonte->Close();
