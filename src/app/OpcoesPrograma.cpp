@@ -103,7 +103,7 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
          .Executa = TExecucaoAgendada::Executar},
         {.Nome = QStringLiteral("help"),
          .Grupo = TGrupoOpcao::Suporte,
-         .Ajuda = QStringLiteral("Mostra esta ajuda e termina."),
+         .Ajuda = QStringLiteral("Mostra esta ajuda e termina (também -h)."),
          .Executa = MostraAjuda},
         {.Nome = QStringLiteral("version"),
          .Grupo = TGrupoOpcao::Suporte,

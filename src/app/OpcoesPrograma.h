@@ -26,17 +26,17 @@ enum class TGrupoOpcao { Execucoes, Suporte, Manutencao };
 // One option of the program. An option with Executa chooses what the program does
 // (without one of them it opens its window); the others go with one that does.
 struct TOpcaoPrograma {
-    QString Nome;  // without the leading "--"
-    QString Valor; // the value's name in the help; empty when the option takes none
-    TGrupoOpcao Grupo;
-    QString Ajuda;
-    QString Acompanha; // the option this one goes with
+    QString Nome{};  // without the leading "--"
+    QString Valor{}; // the value's name in the help; empty when the option takes none
+    TGrupoOpcao Grupo = TGrupoOpcao::Execucoes;
+    QString Ajuda{};
+    QString Acompanha{}; // the option this one goes with
     bool Repete = false;
     // Reads the value; answers the one-line reason when it is malformed.
-    std::function<QString(const QString& Valor, TOpcoesPrograma& Opcoes)> Le;
+    std::function<QString(const QString& Valor, TOpcoesPrograma& Opcoes)> Le{};
     // Runs the program for this option and answers its exit code. It gets a core
     // application, no window, and the single-instance guard not yet taken.
-    std::function<int(const TOpcoesPrograma& Opcoes, TInstanciaUnica& Guarda)> Executa;
+    std::function<int(const TOpcoesPrograma& Opcoes, TInstanciaUnica& Guarda)> Executa{};
 };
 
 // Reads the command line against one table of the options; the help, the usage and the

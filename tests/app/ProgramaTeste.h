@@ -102,8 +102,19 @@ protected:
         for (auto I = Extra.begin(); I != Extra.end(); ++I)
             Ambiente.insert(I.key(), I.value());
         P.setProcessEnvironment(Ambiente);
-        P.start(QStringLiteral(KQ_KELQUORVANTA), Argumentos);
+        P.start(Executavel, Argumentos);
         ASSERT_TRUE(P.waitForStarted(10000));
+    }
+
+    // Each of Linhas is in Saida, in this order.
+    static void EsperaEmOrdem(const QString& Saida, const QStringList& Linhas) {
+        qsizetype Desde = 0;
+        for (const QString& Linha : Linhas) {
+            const qsizetype Onde = Saida.indexOf(Linha, Desde);
+            EXPECT_GE(Onde, 0) << "missing or out of order: " << Linha.toStdString() << "\n"
+                               << Saida.toStdString();
+            Desde = qMax(Desde, Onde);
+        }
     }
 
     // Products of company 10 the ERP has marked as sent.
@@ -164,6 +175,9 @@ protected:
     }
 
     QTemporaryDir Home;
+    // The program's executable; a test that reaches the automatic shut-down, which ends
+    // every process of the executable's file name, runs a copy under a name of its own.
+    QString Executavel = QStringLiteral(KQ_KELQUORVANTA);
     TBancoTeste Banco;
     std::unique_ptr<TSimuladorQuorvanta> Simulador;
 };

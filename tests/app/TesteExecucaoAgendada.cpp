@@ -1,14 +1,24 @@
 #include "ProgramaTeste.h"
 
 #include <QSettings>
+#include <QUuid>
 
 #include <csignal>
 
 namespace {
 
 // The schedulers without a window, the program's clock started at a chosen moment.
+// The program runs as a copy under a file name of this test's own: its shut-down must not
+// end the programs other tests run at the same time.
 class ExecucaoAgendada : public ExecucaoHeadless {
 protected:
+    ExecucaoAgendada() {
+        Executavel = QDir(Pasta.path())
+                         .filePath(QStringLiteral("kelquorvanta-") +
+                                   QUuid::createUuid().toString(QUuid::Id128).left(12));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KQ_KELQUORVANTA), Executavel));
+    }
+
     void Ini(const QString& Texto) {
         QFile F(QDir(Home.path()).filePath(QStringLiteral("kelquorvanta.ini")));
         ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -20,6 +30,8 @@ protected:
             .value(Chave)
             .toString();
     }
+    QTemporaryDir Pasta;
+
     TResultado Agendado(const QString& Relogio) {
         return Executa({"--agendado"}, {{QStringLiteral("KELQUORVANTA_RELOGIO"), Relogio}});
     }
@@ -40,13 +52,7 @@ TEST_F(ExecucaoAgendada, AZeroIntervalSyncsPromotionsAtOnceAndTheShutDownTimeEnd
         "(99) Automático: Fim do Envio: Tipo de envio: Sincronização de Promoções",
         "[agendado] Desligamento automático às 22:00:0",
     };
-    qsizetype Desde = 0;
-    for (const QString& Linha : Esperadas) {
-        const qsizetype Onde = R.Saida.indexOf(Linha, Desde);
-        EXPECT_GE(Onde, 0) << "missing or out of order: " << Linha.toStdString() << "\n"
-                           << R.Saida.toStdString();
-        Desde = qMax(Desde, Onde);
-    }
+    EsperaEmOrdem(R.Saida, Esperadas);
     EXPECT_GE(Simulador->Contagem("promociones").Recebidas, 1);
     EXPECT_FALSE(R.Saida.contains(QStringLiteral("loja 2:"))) << "store 2 is not checked";
     EXPECT_TRUE(LeIni(QStringLiteral("conf/DtaUltExecucao")).startsWith("12/12/2026 21:5"))

@@ -15,13 +15,7 @@ TEST_F(ExecucaoHeadless, ACatalogueRunPrintsItsLinesAndSucceeds) {
         "[status] Fim do envio manual: Sincronização de Produtos (4/4)",
         "(99) Manual: Fim do Envio: Tipo de envio: Sincronização de Produtos",
     };
-    qsizetype Desde = 0;
-    for (const QString& Linha : Esperadas) {
-        const qsizetype Onde = R.Saida.indexOf(Linha, Desde);
-        EXPECT_GE(Onde, 0) << "missing or out of order: " << Linha.toStdString() << "\n"
-                           << R.Saida.toStdString();
-        Desde = qMax(Desde, Onde);
-    }
+    EsperaEmOrdem(R.Saida, Esperadas);
     EXPECT_EQ(Simulador->Contagem("articulos").Aceitas, 2);
 }
 
