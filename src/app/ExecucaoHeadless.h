@@ -1,19 +1,27 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 class TInstanciaUnica;
+struct TOpcoesPrograma;
 
 // One run without a window, for operators, outside schedulers and tests:
 //   kelquorvanta --run produtos|promocoes|vendas [--loja N]... [--data AAAA-MM-DD]
 // Prints every status line and log entry as it happens, plus progress, and answers
 // the process's exit code: 0 every record succeeded, 1 some failed or the run was
 // cancelled, 2 the run could not start (reason on standard error), also while another
-// instance of the program holds Guarda (taken here, after the options were checked, and
-// kept until the caller releases it). The caller has installed the program's signal
-// handling (TSinaisPrograma::Instalar) first.
+// instance of the program holds Guarda (taken here and kept until the caller releases
+// it). The caller has installed the program's signal handling
+// (TSinaisPrograma::Instalar) first.
 class TExecucaoHeadless {
 public:
-    static bool Pedida(const QStringList& Argumentos);
-    static int Executar(const QStringList& Argumentos, TInstanciaUnica& Guarda);
+    static int Executar(const TOpcoesPrograma& Opcoes, TInstanciaUnica& Guarda);
+
+    // Takes the single-instance guard for a run without a window; false, with the reason
+    // on standard error, when another instance holds it or it cannot be made. Recusa
+    // tells what did not start.
+    static bool TomaGuarda(TInstanciaUnica& Guarda, const QString& Recusa);
+    // The program's start; false, with the reason on standard error and everything
+    // undone, when it failed.
+    static bool Inicia();
 };

@@ -1,12 +1,14 @@
-#include "app/ExecucaoHeadless.h"
 #include "app/Inicializacao.h"
 #include "app/InstanciaUnica.h"
+#include "app/OpcoesPrograma.h"
+#include "app/SaidaTexto.h"
 #include "app/SinaisPrograma.h"
 #include "engine/Processo.h"
 #include "ui/DialogosJanela.h"
 #include "ui/FrmPrincipal.h"
 #include "util/Dialogos.h"
 #include "util/Excecao.h"
+#include "util/Relogio.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,15 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The headless run must start where no display exists: it gets a plain core
-// application; the window a widgets one.
-bool HeadlessPedido(int argc, char** argv) {
-    QStringList Argumentos;
-    for (int I = 0; I < argc; ++I)
-        Argumentos << QString::fromLocal8Bit(argv[I]);
-    return TExecucaoHeadless::Pedida(Argumentos);
-}
 
 QtMessageHandler GTratadorAnterior = nullptr;
 
@@ -43,21 +36,33 @@ void TratadorMensagens(QtMsgType Tipo, const QMessageLogContext& Contexto, const
 int main(int argc, char** argv) {
     // Before any other thread exists, so that every later thread inherits the mask.
     TSinaisPrograma::Instalar();
-    const bool Headless = HeadlessPedido(argc, argv);
+    QStringList Linha;
+    for (int I = 0; I < argc; ++I)
+        Linha << QString::fromLocal8Bit(argv[I]);
+    // A misspelt option must not look like success to the script that gave it:
+    // nothing starts.
+    const TLinhaComando::TAnalise Analise = TLinhaComando::Analisa(Linha);
+    if (!Analise.Erro.isEmpty()) {
+        SaidaTexto::Erro(QStringLiteral("kelquorvanta: ") + Analise.Erro);
+        SaidaTexto::Erro(TLinhaComando::Uso());
+        return TLinhaComando::KCodigoErroUso;
+    }
+    TRelogioDeslocado::InstalaDoAmbiente();
+    // Whatever runs without the window must start where no display exists: it gets a
+    // plain core application; the window a widgets one.
     std::unique_ptr<QCoreApplication> App;
-    if (Headless)
+    if (Analise.Execucao)
         App = std::make_unique<QCoreApplication>(argc, argv);
     else {
         GTratadorAnterior = qInstallMessageHandler(TratadorMensagens);
         App = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("kelquorvanta"));
-    const QStringList Argumentos = QCoreApplication::arguments();
     // One instance per user, window and headless run alike. Taken before anything
     // reaches the ERP; released when main returns, after every connection is closed.
     TInstanciaUnica Guarda;
-    if (Headless) {
-        const int Codigo = TExecucaoHeadless::Executar(Argumentos, Guarda);
+    if (Analise.Execucao) {
+        const int Codigo = Analise.Execucao->Executa(Analise.Opcoes, Guarda);
         TSinaisPrograma::FinalizarClienteBanco();
         return Codigo;
     }
@@ -65,7 +70,8 @@ int main(int argc, char** argv) {
     try {
         // A second start ends at once and silently; its parameters, if any, go to
         // the first instance, which ignores them.
-        if (Guarda.AlreadyRunning(TInstanciaUnica::KChaveInstancia, true, Argumentos.mid(1)))
+        if (Guarda.AlreadyRunning(TInstanciaUnica::KChaveInstancia, true,
+                                  Analise.Opcoes.Parametros))
             return 0;
     } catch (const std::exception& E) {
         TDialogos::Erro(MensagemDe(E));

@@ -9,8 +9,12 @@ qint64 SegundosDoDia(const QTime& Hora) {
     return Hora.isValid() ? Hora.msecsSinceStartOfDay() / 1000 : 0;
 }
 
+// The time of day as the clock on the wall shows it: on the day the clocks change, the
+// seconds since midnight would put it an hour early or late.
 QDateTime HojeAs(const QDateTime& Agora, const QTime& Hora) {
-    return Agora.date().startOfDay().addSecs(SegundosDoDia(Hora));
+    const QDateTime Alvo(Agora.date(), Hora.isValid() ? Hora : QTime(0, 0));
+    // A time the clocks skipped comes as far after midnight as it says.
+    return Alvo.isValid() ? Alvo : Agora.date().startOfDay().addSecs(SegundosDoDia(Hora));
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "FrmPrincipal.h"
 
 #include "data/DMDados.h"
-#include "data/ListaPendencias.h"
+#include "engine/AgendadorPrograma.h"
 #include "engine/ListaProcessos.h"
 #include "engine/Processo.h"
 #include "log/Log.h"
-#include "log/Reconexao.h"
 #include "ui/AbrirNoShell.h"
 #include "ui/ToggleSwitch.h"
 #include "util/Relogio.h"
@@ -134,12 +133,12 @@ void TFrmPrincipal::CriaControles() {
     Pagina(QStringLiteral("Promoção"), FTglwSincronizacaoAutomatica,
            QStringLiteral("TglwSincronizacaoAutomatica"),
            QStringLiteral("Sincronização automática de promoções"), QStringLiteral("Intervalo"),
-           FDtaIntervalo, QStringLiteral("DtaIntervalo"), QTime(2, 0))
+           FDtaIntervalo, QStringLiteral("DtaIntervalo"), TAgendadorPrograma::KIntervaloPadrao)
         ->addStretch();
-    auto* LEnvio =
-        Pagina(QStringLiteral("Envio total"), FTglwEnvioAutomatico,
-               QStringLiteral("TglwEnvioAutomatico"), QStringLiteral("Envio automático total"),
-               QStringLiteral("Horário"), FDtaHorario, QStringLiteral("DtaHorario"), QTime(8, 0));
+    auto* LEnvio = Pagina(
+        QStringLiteral("Envio total"), FTglwEnvioAutomatico, QStringLiteral("TglwEnvioAutomatico"),
+        QStringLiteral("Envio automático total"), QStringLiteral("Horário"), FDtaHorario,
+        QStringLiteral("DtaHorario"), TAgendadorPrograma::KHorarioPadrao);
     auto* Info = Rotulo(QStringLiteral("Envio feito do dia anterior."),
                         QStringLiteral("PanInfoEnvioTotal"), FDtaHorario->parentWidget());
     Info->setFrameShape(QFrame::StyledPanel);
@@ -148,7 +147,8 @@ void TFrmPrincipal::CriaControles() {
     Pagina(QStringLiteral("Desligar "), FTglwDesligarAutomatico,
            QStringLiteral("TglwDesligarAutomatico"),
            QStringLiteral("Desligar automaticamente após às"), QStringLiteral("Horário"),
-           FDtaHorarioDesligar, QStringLiteral("DtaHorarioDesligar"), QTime(22, 0))
+           FDtaHorarioDesligar, QStringLiteral("DtaHorarioDesligar"),
+           TAgendadorPrograma::KHorarioDesligarPadrao)
         ->addStretch();
     LinhaParam->addWidget(PagParametrizacoesAuto);
 
@@ -390,26 +390,10 @@ void TFrmPrincipal::CriaTimers() {
 }
 
 void TFrmPrincipal::CriaAgendador() {
-    TAcoesAgendador A;
-    A.CanExecute = [] { return TExecProcesso::CanExecute(); };
+    // The shut-downs end the program and any other copy of it (FinalizarProcessos).
+    TAcoesAgendador A = TAgendadorPrograma::Acoes(*FConfig);
     A.Enviar = [this](TTipoEnvio Tipo, const QDateTime& Dta, TMetodosEnvio Metodo, int CodLoja) {
         return Enviar(Tipo, Dta, Metodo, CodLoja);
-    };
-    A.SetIniciando = [](bool Valor) { TExecProcesso::Iniciando = Valor; };
-    A.HasNext = [] { return TListaPendencias::HasNext(); };
-    A.Proximo = [] { return TListaPendencias::Get(true); };
-    A.Reconstroi = [] { TListaPendencias::Start(); };
-    A.VerificaConexoes = [] { return VerificaConexoes(); };
-    A.LeFlagSincronizacao = [] { return TAgendador::LeFlagSincronizacao(TDMDados::CnxGestao()); };
-    A.LimpaFlagSincronizacao = [] { TAgendador::LimpaFlagSincronizacao(TDMDados::CnxGestao()); };
-    A.TentaReconectar = [] { TentaReconectar(); };
-    // The program ends itself as on a termination signal.
-    A.Desligar = [this] { Encerrar(); };
-    A.GravaProxTentativa = [this](const QDateTime& Dta) {
-        FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaProxTentativa"), Dta);
-    };
-    A.GravaUltTentativa = [this](const QDateTime& Dta) {
-        FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaUltTentativa"), Dta);
     };
     FAgendador = std::make_unique<TAgendador>(std::move(A), FDtaInicioPrograma);
 }
@@ -429,11 +413,7 @@ TAgendador& TFrmPrincipal::AgendadorAtualizado() {
 }
 
 void TFrmPrincipal::LeConfiguracoes() {
-    const QDateTime Agora = TRelogio::Agora();
-    FAgendador->DefineMomentos(
-        FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaUltExecucao"), Agora),
-        FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaProxTentativa"), Agora),
-        FConfig->LeDataHora(SecaoConf, QStringLiteral("DtaUltTentativa"), Agora));
+    TAgendadorPrograma::LeMomentos(*FAgendador, *FConfig, TRelogio::Agora());
     setWindowState(FConfig->LeBool(SecaoConf, QStringLiteral("wsMaximized"), false)
                        ? Qt::WindowMaximized
                        : Qt::WindowNoState);
@@ -449,29 +429,26 @@ void TFrmPrincipal::LeConfiguracoes() {
                                                       FDtaHorarioDesligar, FDtaEnvio})
         O->blockSignals(false);
 
-    // The switches' earlier keys are the defaults of their own (the shut-down one was
-    // written with a leading v).
-    const bool Sinc =
-        FConfig->LeBool(SecaoConf, QStringLiteral("CkbSincronizacaoAutomatica"), false);
-    const bool Envio = FConfig->LeBool(SecaoConf, QStringLiteral("CkbEnvioAutomatico"), false);
-    const bool Desligar =
-        FConfig->LeBool(SecaoConf, QStringLiteral("vCkbDesligarAutomatico"), false);
-    for (auto [Caixa, Valor] :
-         {std::pair{FCkbSincronizacaoAutomatica, Sinc}, std::pair{FCkbEnvioAutomatico, Envio}}) {
+    // The switches' earlier keys are the defaults of their own; the earlier boxes, hidden,
+    // keep the earlier values.
+    const std::pair<TToggleSwitch*, TAgendadorPrograma::TChave> Chaves[] = {
+        {FTglwSincronizacaoAutomatica, TAgendadorPrograma::KSincronizacaoAutomatica},
+        {FTglwEnvioAutomatico, TAgendadorPrograma::KEnvioAutomatico},
+        {FTglwDesligarAutomatico, TAgendadorPrograma::KDesligarAutomatico}};
+    for (auto [Caixa, Chave] :
+         {std::pair{FCkbSincronizacaoAutomatica, TAgendadorPrograma::KSincronizacaoAutomatica},
+          std::pair{FCkbEnvioAutomatico, TAgendadorPrograma::KEnvioAutomatico}}) {
         const QSignalBlocker Bloqueio(Caixa);
-        Caixa->setChecked(Valor);
+        Caixa->setChecked(FConfig->LeBool(SecaoConf, Chave.ChaveAnterior, false));
     }
-    const std::pair<TToggleSwitch*, bool> Chaves[] = {{FTglwSincronizacaoAutomatica, Sinc},
-                                                      {FTglwEnvioAutomatico, Envio},
-                                                      {FTglwDesligarAutomatico, Desligar}};
-    for (const auto& [Chave, Padrao] : Chaves) {
+    for (const auto& [Chave, Nome] : Chaves) {
         Chave->blockSignals(true);
-        Chave->setChecked(FConfig->LeBool(SecaoConf, Chave->objectName(), Padrao));
+        Chave->setChecked(TAgendadorPrograma::LeChave(*FConfig, Nome));
         Chave->blockSignals(false);
         // Refreshes the caption the blocked signal did not.
         Chave->setText(Chave->TextoEstado());
     }
-    for (const auto& [Chave, Padrao] : Chaves)
+    for (const auto& [Chave, Nome] : Chaves)
         ToggleSwitchParametrizacoesClick(Chave);
 }
 
@@ -573,7 +550,7 @@ TEstadoTela TFrmPrincipal::EstadoTela() const {
 }
 
 bool TFrmPrincipal::VerificaConexoes() {
-    return TDMDados::Conectado() && TDMDados::CnxGestao().Aberta();
+    return TAgendadorPrograma::VerificaConexoes();
 }
 
 void TFrmPrincipal::AtualizaTela() {
@@ -660,9 +637,7 @@ void TFrmPrincipal::Concluir(const TResultadoEnvio& Resultado) {
 }
 
 void TFrmPrincipal::SetDtaUltExecucao() {
-    FAgendador->SetDtaUltExecucao(TRelogio::Agora());
-    FConfig->GravaDataHora(SecaoConf, QStringLiteral("DtaUltExecucao"),
-                           FAgendador->DtaUltExecucao());
+    TAgendadorPrograma::GravaUltExecucao(*FAgendador, *FConfig, TRelogio::Agora());
 }
 
 void TFrmPrincipal::SetStatus(const QString& Status, int NumAtual, int NumTotal) {

@@ -5,7 +5,7 @@
 #include "engine/InicioEnvio.h"
 #include "engine/Progresso.h"
 #include "ui/AtualizacaoTela.h"
-#include "ui/ConfigLocal.h"
+#include "util/ConfigLocal.h"
 
 #include <QDateTime>
 #include <QMainWindow>

@@ -29,6 +29,23 @@ private:
     static inline std::atomic<IRelogio*> FRelogio{nullptr};
 };
 
+// A clock that runs from a chosen moment at the system clock's pace; the program installs
+// it when KELQUORVANTA_RELOGIO names that moment ("AAAA-MM-DDTHH:MM:SS"), so that process
+// tests start it just before a scheduled time.
+class TRelogioDeslocado : public IRelogio {
+public:
+    explicit TRelogioDeslocado(const QDateTime& Inicio);
+    QDateTime Agora() const override;
+    qint64 TickCount() const override;
+    // The clock KELQUORVANTA_RELOGIO asks for, installed; false when it is unset or
+    // not a moment.
+    static bool InstalaDoAmbiente();
+
+private:
+    QDateTime FInicio;
+    qint64 FOrigem;
+};
+
 // A clock that stands still until moved; for tests and tools.
 class TRelogioFixo : public IRelogio {
 public:

@@ -1,8 +1,11 @@
 // Test entry point: a Qt application object (some code needs one), a private
 // base folder for the program's files, a private runtime folder for its
 // single-instance guard (so that the programs tests start never meet each other or
-// the user's own instance), and the Brazilian regional defaults.
+// the user's own instance), a process list that ends nothing (a shut-down reached by a
+// test must never end the test runner or anything it did not start), and the Brazilian
+// regional defaults.
 #include "util/Caminhos.h"
+#include "util/ProcessosSistema.h"
 
 #include <QTemporaryDir>
 #ifdef KQ_TESTE_GUI
@@ -14,6 +17,21 @@ using TAplicacao = QCoreApplication;
 #endif
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Tests that reach a shut-down install a recording one of their own.
+class TProcessosRecusados : public IProcessosSistema {
+public:
+    QList<TProcessoSistema> Lista() const override { return {}; }
+    qint64 PidProprio() const override { return -1; }
+    void Termina(const QList<qint64>&) override {
+        ADD_FAILURE() << "a test tried to end processes";
+    }
+    void EncerraProprio(int) override { ADD_FAILURE() << "a test tried to end its own process"; }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -29,5 +47,9 @@ int main(int argc, char** argv) {
     // Always replaced: tests run side by side and must never share one guard.
     QTemporaryDir Execucao;
     qputenv("KELQUORVANTA_RUNTIME_DIR", Execucao.path().toLocal8Bit());
-    return RUN_ALL_TESTS();
+    TProcessosRecusados Processos;
+    TProcessosSistema::Definir(&Processos);
+    const int Codigo = RUN_ALL_TESTS();
+    TProcessosSistema::Restaura();
+    return Codigo;
 }

@@ -8,6 +8,8 @@
 
 #include <deque>
 
+#include <ctime>
+
 namespace {
 
 const QDate Dia(2026, 3, 10);
@@ -373,6 +375,75 @@ TEST_F(TesteAgendador, FechaAutomaticoAs235900MesmoComEnvioAtivo) {
         Relogio.Definir(Em(C.Agora));
         EXPECT_EQ(Ag.TickFechaAutomatico(), C.Desliga);
         EXPECT_EQ(Desligamentos, C.Desliga ? 1 : 0);
+    }
+}
+
+// The process's time zone for as long as the object lives.
+class TFusoHorario {
+public:
+    explicit TFusoHorario(const char* Tz)
+        : FTinha(qEnvironmentVariableIsSet("TZ")), FAnterior(qgetenv("TZ")) {
+        qputenv("TZ", Tz);
+        tzset();
+    }
+    ~TFusoHorario() {
+        if (FTinha)
+            qputenv("TZ", FAnterior);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool FTinha;
+    QByteArray FAnterior;
+};
+
+TEST_F(TesteAgendador, OnTheDaysTheClocksChangeTheSetTimesAreThoseOnTheWall) {
+    TFusoHorario Fuso("Europe/Berlin");
+    const QDate Primavera(2026, 3, 29); // 02:00 becomes 03:00
+    const QDate Outono(2026, 10, 25);   // 03:00 becomes 02:00
+    ASSERT_EQ(Primavera.startOfDay().secsTo(QDateTime(Primavera, QTime(22, 0))), 21 * 3600)
+        << "the time zone was not taken";
+    enum TRotina { Desligar, EnvioTotal };
+    struct TCaso {
+        const char* Nome;
+        TRotina Rotina;
+        QDate Data;
+        QTime Horario;
+        const char* Agora;
+        bool Age;
+    };
+    const TCaso Casos[] = {
+        {"desligar, primavera, antes", Desligar, Primavera, QTime(22, 0), "21:59:59", false},
+        {"desligar, primavera, no horário", Desligar, Primavera, QTime(22, 0), "22:00:00", true},
+        {"desligar, outono, antes", Desligar, Outono, QTime(22, 0), "21:59:59", false},
+        {"desligar, outono, no horário", Desligar, Outono, QTime(22, 0), "22:00:00", true},
+        {"envio total, primavera, antes", EnvioTotal, Primavera, QTime(8, 0), "07:59:59", false},
+        {"envio total, primavera, no horário", EnvioTotal, Primavera, QTime(8, 0), "08:00:00",
+         true},
+        {"envio total, outono, antes", EnvioTotal, Outono, QTime(8, 0), "07:59:59", false},
+        {"envio total, outono, no horário", EnvioTotal, Outono, QTime(8, 0), "08:00:00", true},
+        // 02:30 does not exist that day: it comes two and a half hours after midnight.
+        {"horário pulado, antes", Desligar, Primavera, QTime(2, 30), "03:29:59", false},
+        {"horário pulado, depois", Desligar, Primavera, QTime(2, 30), "03:30:00", true},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Envios.clear();
+        Desligamentos = 0;
+        Pendentes = {{1, C.Data.addDays(-1)}};
+        TAgendador& Ag = Novo(C.Data.startOfDay());
+        Ag.Config().HorarioDesligar = C.Horario;
+        Ag.Config().EnvioAutomatico = true;
+        Ag.Config().Horario = C.Horario;
+        Ag.Config().TemLojaMarcada = true;
+        Relogio.Definir(QDateTime(
+            C.Data, QTime::fromString(QString::fromLatin1(C.Agora), QStringLiteral("HH:mm:ss"))));
+        if (C.Rotina == Desligar)
+            EXPECT_EQ(Ag.TickDesligar(), C.Age);
+        else
+            EXPECT_EQ(Ag.TickEnvioTotal(), C.Age);
     }
 }
 

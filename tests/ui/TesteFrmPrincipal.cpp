@@ -2,6 +2,7 @@
 // simulator: its settings file, its start-up and showing, the switches and the close
 // question, the idle-time update and a manual run from the send button.
 #include "ProcessoTeste.h"
+#include "ProcessosTeste.h"
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
 #include "engine/ExecProcesso.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -572,7 +574,9 @@ void Dispara(QTimer* Timer) {
     ASSERT_TRUE(QMetaObject::invokeMethod(Timer, "timeout"));
 }
 
-TEST_F(FrmPrincipal, TheShutDownTimersCloseTheWindowWithoutAskingAtTheirTime) {
+// The shut-downs end every copy of the program's executable, this one last, after
+// closing the ERP connections, without a question.
+TEST_F(FrmPrincipal, TheShutDownTimersEndTheProgramWithoutAskingAtTheirTime) {
     struct TCaso {
         const char* Timer;
         QTime Hora;
@@ -585,16 +589,28 @@ TEST_F(FrmPrincipal, TheShutDownTimersCloseTheWindowWithoutAskingAtTheirTime) {
         {"TimFechaAutomatico", QTime(23, 58, 59), false},
         {"TimFechaAutomatico", QTime(23, 59, 0), true},
     };
+    const QString Executavel = QCoreApplication::applicationFilePath();
     const QDateTime Inicio = Ambiente.Relogio().Agora();
     for (const TCaso& Caso : Casos) {
         SCOPED_TRACE(std::string(Caso.Timer) + " " + Caso.Hora.toString().toStdString());
+        TProcessosTeste Processos;
+        Processos.Processos = {
+            {TProcessosTeste::KPidProprio, Executavel},
+            {200, QStringLiteral("/outra/pasta/") + QFileInfo(Executavel).fileName()},
+            {300, QStringLiteral("/usr/bin/outro")}};
+        Processos.AoAgir = [&Processos] {
+            if (TDMDados::CnxGestao().Aberta())
+                Processos.Eventos << QStringLiteral("conexão aberta");
+        };
         Ambiente.Relogio().Definir(Inicio);
-        TFrmPrincipal& J = Abre();
+        Abre();
         Chave("TglwDesligarAutomatico")->click();
         Ambiente.Relogio().Definir(QDateTime(Inicio.date(), Caso.Hora));
         Dispara(C<QTimer>(Caso.Timer));
         QApplication::processEvents();
-        EXPECT_EQ(!J.isVisible(), Caso.Fecha);
+        const QStringList Esperados =
+            Caso.Fecha ? QStringList{"termina 200", "encerra com 0"} : QStringList();
+        EXPECT_EQ(Processos.Eventos, Esperados);
         EXPECT_TRUE(Ambiente.Dialogos().Perguntas().isEmpty());
     }
 }
