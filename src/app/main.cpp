@@ -1,3 +1,4 @@
+#include "app/ComandosHistorico.h"
 #include "app/ExecucaoHeadless.h"
 #include "app/Inicializacao.h"
 #include "app/InstanciaUnica.h"
@@ -23,7 +24,7 @@ bool HeadlessPedido(int argc, char** argv) {
     QStringList Argumentos;
     for (int I = 0; I < argc; ++I)
         Argumentos << QString::fromLocal8Bit(argv[I]);
-    return TExecucaoHeadless::Pedida(Argumentos);
+    return TExecucaoHeadless::Pedida(Argumentos) || TComandosHistorico::Pedido(Argumentos);
 }
 
 QtMessageHandler GTratadorAnterior = nullptr;
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
     // One instance per user, window and headless run alike. Taken before anything
     // reaches the ERP; released when main returns, after every connection is closed.
     TInstanciaUnica Guarda;
+    // The history's commands read and change only the history's tables: they run beside
+    // a window or a run, as the window's own history tab does.
+    if (TComandosHistorico::Pedido(Argumentos)) {
+        const int Codigo = TComandosHistorico::Executar(Argumentos);
+        TSinaisPrograma::FinalizarClienteBanco();
+        return Codigo;
+    }
     if (Headless) {
         const int Codigo = TExecucaoHeadless::Executar(Argumentos, Guarda);
         TSinaisPrograma::FinalizarClienteBanco();
