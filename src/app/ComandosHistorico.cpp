@@ -1,6 +1,7 @@
 #include "ComandosHistorico.h"
 
 #include "app/Inicializacao.h"
+#include "app/SaidaTerminal.h"
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
 #include "util/Dialogos.h"
@@ -17,15 +18,8 @@
 
 namespace {
 
-void Escreve(const QString& Linha) {
-    std::fprintf(stdout, "%s\n", Linha.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-void Erro(const QString& Linha) {
-    std::fprintf(stderr, "%s\n", Linha.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
+using SaidaTerminal::Erro;
+using SaidaTerminal::Escreve;
 
 // Questions on the terminal: "s" (or "sim", "y") is yes, anything else no; with Sim set
 // every question is answered yes without asking. Messages go to standard output, errors

@@ -1,6 +1,7 @@
 #include "ExecucaoHeadless.h"
 
 #include "app/Inicializacao.h"
+#include "app/SaidaTerminal.h"
 #include "app/InstanciaUnica.h"
 #include "app/SinaisPrograma.h"
 #include "data/ListaLojas.h"
@@ -26,15 +27,8 @@
 
 namespace {
 
-void Escreve(const QString& Linha) {
-    std::fprintf(stdout, "%s\n", Linha.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-void Erro(const QString& Linha) {
-    std::fprintf(stderr, "%s\n", Linha.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
+using SaidaTerminal::Erro;
+using SaidaTerminal::Escreve;
 
 // Progress of the routine being sent: a line at most twice a second while it runs,
 // and one final line per routine and store with what was done of the total and the

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
@@ -172,18 +173,19 @@ void TAbaHistorico::CriaControles() {
     auto* GpxPesquisa = new QGroupBox(QStringLiteral("Pesquisa"), this);
     GpxPesquisa->setObjectName(QStringLiteral("GpxHistPesquisa"));
     auto* LPesquisa = new QGridLayout(GpxPesquisa);
-    LPesquisa->addWidget(new QLabel(QStringLiteral("Início"), GpxPesquisa), 0, 0);
-    FDtaHistInicio = SeletorData(QStringLiteral("DtaHistInicio"), GpxPesquisa);
-    LPesquisa->addWidget(FDtaHistInicio, 0, 1);
-    FCkbHistIgnorarInicio =
-        Caixa(QStringLiteral("Ignorar"), QStringLiteral("CkbHistIgnorarInicio"), GpxPesquisa);
-    LPesquisa->addWidget(FCkbHistIgnorarInicio, 0, 2);
-    LPesquisa->addWidget(new QLabel(QStringLiteral("Fim"), GpxPesquisa), 1, 0);
-    FDtaHistFim = SeletorData(QStringLiteral("DtaHistFim"), GpxPesquisa);
-    LPesquisa->addWidget(FDtaHistFim, 1, 1);
-    FCkbHistIgnorarFim =
-        Caixa(QStringLiteral("Ignorar"), QStringLiteral("CkbHistIgnorarFim"), GpxPesquisa);
-    LPesquisa->addWidget(FCkbHistIgnorarFim, 1, 2);
+    // Each end of the period: its label, its picker and the box that ignores it.
+    const auto Extremo = [&](int Linha, const QString& Rotulo, const QString& Nome,
+                             QDateEdit*& Data, QCheckBox*& Ignorar) {
+        LPesquisa->addWidget(new QLabel(Rotulo, GpxPesquisa), Linha, 0);
+        Data = SeletorData(QStringLiteral("DtaHist") + Nome, GpxPesquisa);
+        LPesquisa->addWidget(Data, Linha, 1);
+        Ignorar =
+            Caixa(QStringLiteral("Ignorar"), QStringLiteral("CkbHistIgnorar") + Nome, GpxPesquisa);
+        LPesquisa->addWidget(Ignorar, Linha, 2);
+    };
+    Extremo(0, QStringLiteral("Início"), QStringLiteral("Inicio"), FDtaHistInicio,
+            FCkbHistIgnorarInicio);
+    Extremo(1, QStringLiteral("Fim"), QStringLiteral("Fim"), FDtaHistFim, FCkbHistIgnorarFim);
     auto* RdgStatus = new QGroupBox(QStringLiteral("Status"), GpxPesquisa);
     RdgStatus->setObjectName(QStringLiteral("RdgHistStatus"));
     FRdgHistStatus = GrupoRadio(
@@ -555,7 +557,8 @@ void TAbaHistorico::BtnAbrirJSONClick(bool Envio) {
 
 void TAbaHistorico::Button8Click() {
     const int Linha = LinhaAtual();
-    if (Linha < 0)
+    // The export lets the window answer while it writes: a second click waits for it.
+    if (Linha < 0 || FExportando)
         return;
     TQuery& H = FHistorico->Historico();
     const int CodLoja = int(H.Inteiro(Linha, QStringLiteral("COD_LOJA")));
@@ -570,6 +573,8 @@ void TAbaHistorico::Button8Click() {
     Opcoes.PDVs = FCkbLogs[1]->isChecked();
     Opcoes.Promocoes = FCkbLogs[2]->isChecked();
     Opcoes.Enviados = FRdgTipoEnviados->checkedId();
+    FExportando = true;
+    const auto Fim = qScopeGuard([this] { FExportando = false; });
     try {
         FHistorico->Exportar(CodLoja, Dia, Pasta, Opcoes, [this](int Posicao, int Maximo) {
             FPgbLogsHistorico->setRange(0, std::max(Maximo, 1));

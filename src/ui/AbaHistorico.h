@@ -67,6 +67,7 @@ private:
     TConfigLocal& FConfig;
     std::unique_ptr<THistoricoEnvios> FHistorico;
     std::function<void()> FRepaint;
+    bool FExportando = false;
 
     QDateEdit* FDtaHistInicio = nullptr;
     QDateEdit* FDtaHistFim = nullptr;

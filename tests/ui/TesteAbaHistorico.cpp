@@ -1,6 +1,7 @@
 // The history tab in the window on the offscreen platform, after real sales runs against
 // the simulator: its settings, its store list, the search, the day's rows and their
 // count, reopening a day, viewing a body and the export.
+#include "IniTeste.h"
 #include "DiaDeVendasTeste.h"
 #include "data/DMDados.h"
 #include "engine/ListaProcessos.h"
@@ -55,26 +56,8 @@ protected:
     }
 
     QString Ini() const { return QDir(Ambiente.Home()).filePath("kelquorvanta.ini"); }
-    void EscreveIni(const QByteArray& Texto) {
-        QFile F(Ini());
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Texto);
-    }
-    QStringList Secao(const QString& Nome) const {
-        QFile F(Ini());
-        if (!F.open(QIODevice::ReadOnly))
-            return {};
-        QStringList R;
-        bool Dentro = false;
-        for (const QString& L : QString::fromUtf8(F.readAll()).split(u'\n')) {
-            const QString T = L.trimmed();
-            if (T.startsWith(u'['))
-                Dentro = T == u'[' + Nome + u']';
-            else if (Dentro && !T.isEmpty())
-                R << T;
-        }
-        return R;
-    }
+    void EscreveIni(const QByteArray& Texto) { EscreveArquivoIni(Ini(), Texto); }
+    QStringList Secao(const QString& Nome) const { return SecaoIni(Ini(), Nome); }
 
     TFrmPrincipal& Abre() {
         Janela = std::make_unique<TFrmPrincipal>();

@@ -1,6 +1,7 @@
 // The main window over a started program (database, log, frozen clock) beside the
 // simulator: its settings file, its start-up and showing, the switches and the close
 // question, the idle-time update and a manual run from the send button.
+#include "IniTeste.h"
 #include "ProcessoTeste.h"
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
@@ -68,27 +69,8 @@ protected:
     QString Ini() const {
         return QDir(Ambiente.Home()).filePath(QStringLiteral("kelquorvanta.ini"));
     }
-    void EscreveIni(const QByteArray& Texto) {
-        QFile F(Ini());
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Texto);
-    }
-    // The "key=value" lines of one section of the file as it is on disk.
-    QStringList Secao(const QString& Nome) const {
-        QFile F(Ini());
-        if (!F.open(QIODevice::ReadOnly))
-            return {};
-        QStringList R;
-        bool Dentro = false;
-        for (const QString& L : QString::fromUtf8(F.readAll()).split(u'\n')) {
-            const QString T = L.trimmed();
-            if (T.startsWith(u'['))
-                Dentro = T == u'[' + Nome + u']';
-            else if (Dentro && !T.isEmpty())
-                R << T;
-        }
-        return R;
-    }
+    void EscreveIni(const QByteArray& Texto) { EscreveArquivoIni(Ini(), Texto); }
+    QStringList Secao(const QString& Nome) const { return SecaoIni(Ini(), Nome); }
 
     TFrmPrincipal& Abre(bool Mostra = true) {
         Janela = std::make_unique<TFrmPrincipal>();
