@@ -310,3 +310,25 @@ TEST_F(AbaHistorico, ViewButtonsOpenTheRowsBodyAndTheExportWritesToTheChosenFold
         EXPECT_TRUE(Ambiente.Dialogos().Mensagens().last().contains(QLatin1String(Gravado)))
             << Ambiente.Dialogos().Mensagens().last().toStdString();
 }
+
+TEST_F(AbaHistorico, AFailedReopeningIsAnErrorMessageAndTheListShowsWhatStays) {
+    EnviaVendas();
+    Executa({"CREATE EXCEPTION E_RECUSA 'cupons bloqueados'",
+             "CREATE TRIGGER T_RECUSA FOR TAB_QUORVANTA_FECH_CUPOM BEFORE UPDATE AS BEGIN "
+             "EXCEPTION E_RECUSA; END"});
+    Abre();
+    PesquisaTudo();
+    Janela->AtualizaTela();
+    C<QPushButton>("BtnReabrirDia")->click();
+    ASSERT_EQ(Ambiente.Dialogos().Tipos(), QList<TTipoDialogo>{TTipoDialogo::Erro});
+    const QString Mensagem = Ambiente.Dialogos().Mensagens().value(0);
+    EXPECT_TRUE(Mensagem.contains("cupons bloqueados")) << Mensagem.toStdString();
+    EXPECT_TRUE(Mensagem.endsWith("Já feito e mantido: o dia foi marcado como pendente "
+                                  "(TAB_QUORVANTA_ENVIO)."))
+        << Mensagem.toStdString();
+    // The first statement stays in effect, and the list says so.
+    QTableView* G = Grade("GridHistorico");
+    EXPECT_EQ(Aba()->LinhaAtual(), 0);
+    EXPECT_EQ(Celula(G, 0, "Concluído"), "Não");
+    EXPECT_FALSE(C<QPushButton>("BtnReabrirDia")->isEnabled());
+}
