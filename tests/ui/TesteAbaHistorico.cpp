@@ -1,6 +1,7 @@
 // The history tab in the window on the offscreen platform, after real sales runs against
 // the simulator: its settings, its store list, the search, the day's rows and their
 // count, reopening a day, viewing a body and the export.
+#include "AbridorTeste.h"
 #include "IniTeste.h"
 #include "DiaDeVendasTeste.h"
 #include "data/DMDados.h"
@@ -27,14 +28,6 @@
 #include <memory>
 
 namespace {
-
-class TAbridorTeste : public IAbrirNoShell {
-public:
-    TAbridorTeste() { TAbrirNoShell::Definir(this); }
-    ~TAbridorTeste() override { TAbrirNoShell::Definir(nullptr); }
-    void Abrir(const QString& Caminho) override { Abertos << Caminho; }
-    QStringList Abertos;
-};
 
 class TEscolhaPastaTeste : public IEscolhaPasta {
 public:

@@ -1,6 +1,7 @@
 // The main window over a started program (database, log, frozen clock) beside the
 // simulator: its settings file, its start-up and showing, the switches and the close
 // question, the idle-time update and a manual run from the send button.
+#include "AbridorTeste.h"
 #include "IniTeste.h"
 #include "ProcessoTeste.h"
 #include "data/DMDados.h"
@@ -42,14 +43,6 @@ const QList<TLojaTeste> Lojas = {
     {.CodLoja = 1, .Empresa = 10, .LojaQuorvanta = 3, .Usuario = "loja", .Senha = "senha"},
     {.CodLoja = 2, .Empresa = 10, .LojaQuorvanta = 5, .Usuario = "loja", .Senha = "senha"},
     {.CodLoja = 3, .Empresa = 20, .LojaQuorvanta = 1, .Usuario = "loja", .Senha = "senha"},
-};
-
-class TAbridorTeste : public IAbrirNoShell {
-public:
-    TAbridorTeste() { TAbrirNoShell::Definir(this); }
-    ~TAbridorTeste() override { TAbrirNoShell::Definir(nullptr); }
-    void Abrir(const QString& Caminho) override { Abertos << Caminho; }
-    QStringList Abertos;
 };
 
 class FrmPrincipal : public ProcessoTeste {
