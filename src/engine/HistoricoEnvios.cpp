@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -125,6 +126,19 @@ QString GravaArquivo(const QDir& Pasta, const QString& Nome, const QByteArray& D
         throw TExcecao(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                            .arg(Caminho, F.errorString()));
     return Caminho;
+}
+
+// Two rows whose codes differ only in characters a name cannot hold would get one name:
+// the later one gets " (2)", " (3)"… before its extension instead of overwriting the first.
+QString NomeUnico(const QString& Nome, QSet<QString>& Usados) {
+    QString R = Nome;
+    const qsizetype Ponto = Nome.lastIndexOf(u'.');
+    const QString Base = Ponto > 0 ? Nome.left(Ponto) : Nome;
+    const QString Extensao = Ponto > 0 ? Nome.mid(Ponto) : QString();
+    for (int N = 2; Usados.contains(R); ++N)
+        R = QStringLiteral("%1 (%2)%3").arg(Base).arg(N).arg(Extensao);
+    Usados.insert(R);
+    return R;
 }
 
 QByteArray Bytes(const QVariant& V) {
@@ -478,9 +492,10 @@ QStringList THistoricoEnvios::Exportar(int CodLoja, const QDate& Dia, const QStr
         Q.AbrirCursor();
         if (Progresso)
             Progresso(0, Maximo);
+        QSet<QString> Usados;
         while (Q.Proximo()) {
-            const QString Nome =
-                NomeArquivoSeguro(Q.TextoAtual(QStringLiteral("DES_NOME_ARQUIVO")));
+            const QString Nome = NomeUnico(
+                NomeArquivoSeguro(Q.TextoAtual(QStringLiteral("DES_NOME_ARQUIVO"))), Usados);
             Gravados << GravaArquivo(Destino, Nome,
                                      Bytes(Q.ValorAtual(QStringLiteral("DES_JSON"))));
             if (Progresso)

@@ -377,7 +377,14 @@ TEST_F(HistoricoEnvios, HostileCodesStayInsideTheChosenFolder) {
              "'..\\..\\fora', 'a/b:c*?', '2026-12-11', 902, 1, 'B')",
              "INSERT INTO TAB_QUORVANTA_FECH_PROM (COD_LOJA, NUM_PDV, COD_PRODUTO, COD_EAN, "
              "DTA_SAIDA, COD_QUORVANTA, TIPO_STATUS_ENVIO, DES_JSON_ENVIO) VALUES (1, 7, "
-             "'/etc/passwd', '<x>|\"y\"', '2026-12-11', 903, 1, 'C')"});
+             "'/etc/passwd', '<x>|\"y\"', '2026-12-11', 903, 1, 'C')",
+             // Two codes that differ only where a name cannot hold the character.
+             "INSERT INTO TAB_QUORVANTA_FECH_PROM (COD_LOJA, NUM_PDV, COD_PRODUTO, COD_EAN, "
+             "DTA_SAIDA, COD_QUORVANTA, TIPO_STATUS_ENVIO, DES_JSON_ENVIO) VALUES (1, 7, "
+             "'x/y', '1', '2026-12-11', 904, 1, 'D')",
+             "INSERT INTO TAB_QUORVANTA_FECH_PROM (COD_LOJA, NUM_PDV, COD_PRODUTO, COD_EAN, "
+             "DTA_SAIDA, COD_QUORVANTA, TIPO_STATUS_ENVIO, DES_JSON_ENVIO) VALUES (1, 7, "
+             "'x:y', '1', '2026-12-11', 904, 1, 'E')"});
     Historico.CarregaLogsDia(1, KDiaVendas);
     QTemporaryDir Raiz;
     ASSERT_TRUE(QDir(Raiz.path()).mkpath("a/b/escolhida"));
@@ -393,11 +400,18 @@ TEST_F(HistoricoEnvios, HostileCodesStayInsideTheChosenFolder) {
     ASSERT_TRUE(QFile::link(Fora.fileName(), QDir(Pasta).filePath(Nome3)));
 
     Historico.Exportar(1, KDiaVendas, Pasta, {.Envio = true, .Promocoes = true, .Enviados = 1});
-    EXPECT_EQ(
-        Arquivos(Pasta),
-        (std::set<QString>{
-            "FECH_PROM 2026.12.11 PROD .._.._.._fora EAN .. QUORVANTA 901 ENVIO.json",
-            "FECH_PROM 2026.12.11 PROD .._.._fora EAN a_b_c__ QUORVANTA 902 ENVIO.json", Nome3}));
+    EXPECT_EQ(Arquivos(Pasta),
+              (std::set<QString>{
+                  "FECH_PROM 2026.12.11 PROD .._.._.._fora EAN .. QUORVANTA 901 ENVIO.json",
+                  "FECH_PROM 2026.12.11 PROD .._.._fora EAN a_b_c__ QUORVANTA 902 ENVIO.json",
+                  Nome3, "FECH_PROM 2026.12.11 PROD x_y EAN 1 QUORVANTA 904 ENVIO.json",
+                  "FECH_PROM 2026.12.11 PROD x_y EAN 1 QUORVANTA 904 ENVIO (2).json"}));
+    // Neither body of the pair is lost.
+    std::set<QByteArray> Pares;
+    for (const char* Nome : {"FECH_PROM 2026.12.11 PROD x_y EAN 1 QUORVANTA 904 ENVIO.json",
+                             "FECH_PROM 2026.12.11 PROD x_y EAN 1 QUORVANTA 904 ENVIO (2).json"})
+        Pares.insert(Conteudo(QDir(Pasta).filePath(QLatin1String(Nome))));
+    EXPECT_EQ(Pares, (std::set<QByteArray>{"D", "E"}));
     EXPECT_FALSE(QFileInfo(QDir(Pasta).filePath(Nome3)).isSymLink());
     EXPECT_EQ(Conteudo(QDir(Pasta).filePath(Nome3)), "C");
     EXPECT_EQ(Conteudo(Fora.fileName()), "intacto");
