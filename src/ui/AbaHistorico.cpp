@@ -96,8 +96,15 @@ QTableView* Grade(const QString& Nome, TModeloQuery* Modelo, QWidget* Pai) {
     G->setSelectionMode(QAbstractItemView::SingleSelection);
     G->verticalHeader()->setDefaultSectionSize(G->fontMetrics().height() + 4);
     G->verticalHeader()->hide();
-    for (int I = 0; I < int(Modelo->Colunas().size()); ++I)
-        G->setColumnHidden(I, !Modelo->Colunas()[size_t(I)].Visivel);
+    // Room for a date and time; the other columns keep the grid's default width.
+    const int LarguraData =
+        G->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
+    for (int I = 0; I < int(Modelo->Colunas().size()); ++I) {
+        const TColunaGrid& C = Modelo->Colunas()[size_t(I)];
+        G->setColumnHidden(I, !C.Visivel);
+        if (C.Campo.startsWith(QStringLiteral("DTA_")))
+            G->setColumnWidth(I, LarguraData);
+    }
     return G;
 }
 
