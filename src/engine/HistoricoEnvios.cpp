@@ -379,8 +379,12 @@ void THistoricoEnvios::Reabre(TConexao& Conexao, int CodLoja, const QDateTime& D
         try {
             TQuery Q(Conexao, KSqlReabertura[I]);
             Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-            Q.SetParam(I == 0 ? QStringLiteral("DTA_ENVIO") : QStringLiteral("DTA_SAIDA"),
-                       DtaEnvio);
+            // The sales tables keep the day without a time: a send row written with one
+            // must still reach its day's rows.
+            if (I == 0)
+                Q.SetParam(QStringLiteral("DTA_ENVIO"), DtaEnvio);
+            else
+                Q.SetParam(QStringLiteral("DTA_SAIDA"), DtaEnvio.date());
             Q.Execute();
         } catch (const std::exception& E) {
             QString Texto = QStringLiteral("Erro ao reabrir o dia %1 da loja %2: %3\r\n\r\n")

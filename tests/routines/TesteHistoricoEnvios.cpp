@@ -277,6 +277,23 @@ TEST_F(HistoricoEnvios, AReopenedDayIsSentWhollyAgainByTheNextRun) {
     EXPECT_EQ(DiaConcluido(), "FLG_CONCLUIDO=S");
 }
 
+TEST_F(HistoricoEnvios, ASendRowWithATimeOfDayStillReopensItsDaysRows) {
+    Executa({"INSERT INTO TAB_QUORVANTA_ENVIO (COD_LOJA, DTA_ENVIO, FLG_CONCLUIDO) VALUES "
+             "(1, '2026-12-09 10:30:00', 'S')",
+             "INSERT INTO TAB_QUORVANTA_FECH_CUPOM (NUM_CUPOM_FISCAL, NUM_PDV, COD_LOJA, "
+             "DTA_SAIDA, TIPO_STATUS_ENVIO) VALUES (5, 3, 1, '2026-12-09', 0)",
+             "INSERT INTO TAB_QUORVANTA_FECH_CUPOM (NUM_CUPOM_FISCAL, NUM_PDV, COD_LOJA, "
+             "DTA_SAIDA, TIPO_STATUS_ENVIO) VALUES (6, 3, 1, '2026-12-10', 0)"});
+    THistoricoEnvios::Reabre(TDMDados::CnxGestao(), 1,
+                             QDateTime(QDate(2026, 12, 9), QTime(10, 30)));
+    EXPECT_EQ(Linhas("SELECT FLG_CONCLUIDO FROM TAB_QUORVANTA_ENVIO WHERE COD_LOJA = 1"),
+              QStringList{"FLG_CONCLUIDO=N"});
+    EXPECT_EQ(Linhas("SELECT NUM_CUPOM_FISCAL, TIPO_STATUS_ENVIO FROM TAB_QUORVANTA_FECH_CUPOM "
+                     "ORDER BY NUM_CUPOM_FISCAL"),
+              (QStringList{"NUM_CUPOM_FISCAL=5|TIPO_STATUS_ENVIO=1",
+                           "NUM_CUPOM_FISCAL=6|TIPO_STATUS_ENVIO=0"}));
+}
+
 TEST_F(HistoricoEnvios, AFailingReopeningStatementNamesWhatWasAlreadyDone) {
     EnviaVendas();
     Executa({"CREATE EXCEPTION E_RECUSA 'fechamento bloqueado'",
