@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 struct TResultado {
@@ -129,15 +132,29 @@ TEST_F(ComandosHistorico, HistoryPrintsTheRowsOfTheFilterAsATable) {
         ASSERT_EQ(R.Codigo, 0) << R.Saida.toStdString() << R.Erros.toStdString();
         EXPECT_TRUE(R.Saida.startsWith("Loja | Data do Envio | Concluído | Logs |"))
             << R.Saida.toStdString();
-        const QStringList Dados = Tabela(R.Saida);
-        ASSERT_EQ(Dados.size(), C.Inicios.size()) << R.Saida.toStdString();
-        for (int I = 0; I < Dados.size(); ++I) {
-            // Columns are padded to their widest text.
+        // Columns are padded to their widest text; stores of one day come in any order.
+        QStringList Inicios;
+        for (const QString& Linha : Tabela(R.Saida)) {
             QStringList Celulas;
-            for (const QString& Celula : Dados[I].split(" | ").mid(0, 3))
+            for (const QString& Celula : Linha.split(" | ").mid(0, 3))
                 Celulas << Celula.trimmed();
-            EXPECT_EQ(Celulas.join(" | "), C.Inicios[I]);
+            Inicios << Celulas.join(" | ");
         }
+        QStringList Esperados = C.Inicios;
+        const auto PorDia = [](const QString& A, const QString& B) {
+            return std::pair(QDate::fromString(A.section(" | ", 1, 1), "dd/MM/yyyy"), A) <
+                   std::pair(QDate::fromString(B.section(" | ", 1, 1), "dd/MM/yyyy"), B);
+        };
+        std::sort(Esperados.begin(), Esperados.end(), PorDia);
+        QStringList Ordenados = Inicios;
+        std::sort(Ordenados.begin(), Ordenados.end(), PorDia);
+        EXPECT_EQ(Ordenados, Esperados) << R.Saida.toStdString();
+        // Earliest day first.
+        const auto Dia = [](const QString& Inicio) {
+            return QDate::fromString(Inicio.section(" | ", 1, 1), "dd/MM/yyyy");
+        };
+        for (int I = 1; I < Inicios.size(); ++I)
+            EXPECT_LE(Dia(Inicios[I - 1]), Dia(Inicios[I])) << R.Saida.toStdString();
         EXPECT_TRUE(R.Saida.endsWith(QStringLiteral("%1 dia(s).\n").arg(C.Inicios.size())));
     }
 }
