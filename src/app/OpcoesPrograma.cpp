@@ -1,5 +1,6 @@
 #include "OpcoesPrograma.h"
 
+#include "app/ComandosHistorico.h"
 #include "app/ExecucaoAgendada.h"
 #include "app/ExecucaoHeadless.h"
 #include "app/SaidaTexto.h"
@@ -50,6 +51,134 @@ QString LeData(const QString& Valor, TOpcoesPrograma& Opcoes) {
     return {};
 }
 
+// The index of Valor among Itens (any case); Indice -1 and the reason when it is none.
+QString Escolha(const QString& Opcao, const QString& Valor, const QStringList& Itens, int& Indice) {
+    Indice = int(Itens.indexOf(Valor.trimmed().toLower()));
+    if (Indice >= 0)
+        return {};
+    return QStringLiteral("Valor inválido para --%1: \"%2\". Use %3.")
+        .arg(Opcao, Valor, Itens.join(QStringLiteral(", ")));
+}
+
+// The items of a comma-separated list of Itens, each marked.
+QString Lista(const QString& Opcao, const QString& Valor, const QStringList& Itens,
+              QList<bool>& Marcados) {
+    Marcados = QList<bool>(Itens.size(), false);
+    const QStringList Partes = Valor.split(u',', Qt::SkipEmptyParts);
+    if (Partes.isEmpty())
+        return QStringLiteral("Valor vazio para --%1. Use %2.")
+            .arg(Opcao, Itens.join(QStringLiteral(", ")));
+    for (const QString& Item : Partes) {
+        int I = -1;
+        if (QString Motivo = Escolha(Opcao, Item, Itens, I); !Motivo.isEmpty())
+            return Motivo;
+        Marcados[I] = true;
+    }
+    return {};
+}
+
+QString LeDe(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    TOpcoesPrograma Dia;
+    if (QString Motivo = LeData(Valor, Dia); !Motivo.isEmpty())
+        return Motivo;
+    Opcoes.Historico.Inicio = *Dia.Data;
+    Opcoes.Historico.IgnorarInicio = false;
+    return {};
+}
+
+QString LeAte(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    TOpcoesPrograma Dia;
+    if (QString Motivo = LeData(Valor, Dia); !Motivo.isEmpty())
+        return Motivo;
+    Opcoes.Historico.Fim = *Dia.Data;
+    Opcoes.Historico.IgnorarFim = false;
+    return {};
+}
+
+QString LeStatus(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    return Escolha(QStringLiteral("status"), Valor,
+                   {QStringLiteral("todos"), QStringLiteral("pendente"), QStringLiteral("enviado")},
+                   Opcoes.Historico.Status);
+}
+
+QString LeSim(const QString&, TOpcoesPrograma& Opcoes) {
+    Opcoes.Sim = true;
+    return {};
+}
+
+QString LePasta(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    if (Valor.trimmed().isEmpty())
+        return QStringLiteral("Pasta vazia para --pasta.");
+    Opcoes.Pasta = Valor;
+    return {};
+}
+
+QString LeTipos(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    QList<bool> M;
+    if (QString Motivo = Lista(QStringLiteral("tipos"), Valor,
+                               {QStringLiteral("envio"), QStringLiteral("retorno")}, M);
+        !Motivo.isEmpty())
+        return Motivo;
+    Opcoes.Exportacao.Envio = M[0];
+    Opcoes.Exportacao.Retorno = M[1];
+    return {};
+}
+
+QString LeRegistros(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    QList<bool> M;
+    if (QString Motivo = Lista(
+            QStringLiteral("registros"), Valor,
+            {QStringLiteral("cupons"), QStringLiteral("pdvs"), QStringLiteral("promocoes")}, M);
+        !Motivo.isEmpty())
+        return Motivo;
+    Opcoes.Exportacao.Cupons = M[0];
+    Opcoes.Exportacao.PDVs = M[1];
+    Opcoes.Exportacao.Promocoes = M[2];
+    return {};
+}
+
+QString LeEnviados(const QString& Valor, TOpcoesPrograma& Opcoes) {
+    return Escolha(QStringLiteral("enviados"), Valor,
+                   {QStringLiteral("sim"), QStringLiteral("nao"), QStringLiteral("todos")},
+                   Opcoes.Exportacao.Enviados);
+}
+
+// Reopening and export work on one store's day; answers the reason when it is not given.
+QString UmDiaDeLoja(const TOpcoesPrograma& Opcoes) {
+    if (Opcoes.Lojas.size() != 1 || !Opcoes.Data)
+        return QStringLiteral("Informe uma loja (--loja N) e o dia (--data AAAA-MM-DD).");
+    return {};
+}
+
+int Uso(const QString& Motivo) {
+    SaidaTexto::Erro(Motivo);
+    SaidaTexto::Erro(TLinhaComando::Uso());
+    return TLinhaComando::KCodigoErroUso;
+}
+
+// The history's commands read and change only the history's tables: they run beside a
+// window or a run, as the window's own history tab does, and leave the guard alone.
+int ExecutaHistorico(const TOpcoesPrograma& Opcoes, TInstanciaUnica&) {
+    TFiltroHistorico F = Opcoes.Historico;
+    F.Lojas = Opcoes.Lojas;
+    return TComandosHistorico::Historico(F);
+}
+
+int ExecutaReabrir(const TOpcoesPrograma& Opcoes, TInstanciaUnica&) {
+    if (QString Motivo = UmDiaDeLoja(Opcoes); !Motivo.isEmpty())
+        return Uso(Motivo);
+    return TComandosHistorico::Reabrir(Opcoes.Lojas.first(), *Opcoes.Data, Opcoes.Sim);
+}
+
+int ExecutaExportarJson(const TOpcoesPrograma& Opcoes, TInstanciaUnica&) {
+    if (QString Motivo = UmDiaDeLoja(Opcoes); !Motivo.isEmpty())
+        return Uso(Motivo);
+    if (Opcoes.Pasta.isEmpty())
+        return Uso(QStringLiteral("Informe a pasta dos arquivos (--pasta DIR)."));
+    return TComandosHistorico::ExportarJson(Opcoes.Lojas.first(), *Opcoes.Data, Opcoes.Pasta,
+                                            Opcoes.Exportacao);
+}
+
 int MostraAjuda(const TOpcoesPrograma&, TInstanciaUnica&) {
     SaidaTexto::Escreve(TLinhaComando::Ajuda());
     return 0;
@@ -85,14 +214,17 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
          .Grupo = TGrupoOpcao::Execucoes,
          .Ajuda = QStringLiteral("Código da loja no ERP; repita para várias. Sem ela, todas as "
                                  "lojas participantes."),
-         .Acompanha = QStringLiteral("run"),
+         .Acompanha = {QStringLiteral("run"), QStringLiteral("historico"),
+                       QStringLiteral("reabrir"), QStringLiteral("exportar-json")},
          .Repete = true,
          .Le = LeLoja},
         {.Nome = QStringLiteral("data"),
          .Valor = QStringLiteral("AAAA-MM-DD"),
          .Grupo = TGrupoOpcao::Execucoes,
-         .Ajuda = QStringLiteral("Dia de vendas do envio (padrão: o próximo dia pendente)."),
-         .Acompanha = QStringLiteral("run"),
+         .Ajuda = QStringLiteral("Dia de vendas: do envio (padrão: o próximo dia pendente), da "
+                                 "reabertura ou da exportação."),
+         .Acompanha = {QStringLiteral("run"), QStringLiteral("reabrir"),
+                       QStringLiteral("exportar-json")},
          .Le = LeData},
         {.Nome = QStringLiteral("agendado"),
          .Grupo = TGrupoOpcao::Execucoes,
@@ -101,6 +233,68 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
              "chaves, horários e lojas marcadas de kelquorvanta.ini, e termina no horário de "
              "desligar ou às 23:59:00."),
          .Executa = TExecucaoAgendada::Executar},
+        {.Nome = QStringLiteral("historico"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Lista os dias de venda enviados e pendentes das lojas (todas "
+                                 "as participantes sem --loja), como a aba de histórico."),
+         .Executa = ExecutaHistorico},
+        {.Nome = QStringLiteral("de"),
+         .Valor = QStringLiteral("AAAA-MM-DD"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Primeiro dia listado (padrão: sem limite)."),
+         .Acompanha = {QStringLiteral("historico")},
+         .Le = LeDe},
+        {.Nome = QStringLiteral("ate"),
+         .Valor = QStringLiteral("AAAA-MM-DD"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Último dia listado (padrão: sem limite)."),
+         .Acompanha = {QStringLiteral("historico")},
+         .Le = LeAte},
+        {.Nome = QStringLiteral("status"),
+         .Valor = QStringLiteral("todos|pendente|enviado"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Dias listados pela situação (padrão: todos)."),
+         .Acompanha = {QStringLiteral("historico")},
+         .Le = LeStatus},
+        {.Nome = QStringLiteral("exportar-json"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Grava os JSONs enviados e retornados do dia da loja (--loja, "
+                                 "--data) na pasta, um arquivo por JSON."),
+         .Executa = ExecutaExportarJson},
+        {.Nome = QStringLiteral("pasta"),
+         .Valor = QStringLiteral("DIR"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Pasta onde os arquivos .json são gravados."),
+         .Acompanha = {QStringLiteral("exportar-json")},
+         .Le = LePasta},
+        {.Nome = QStringLiteral("tipos"),
+         .Valor = QStringLiteral("envio,retorno"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("JSONs exportados: envio, retorno ou os dois (padrão)."),
+         .Acompanha = {QStringLiteral("exportar-json")},
+         .Le = LeTipos},
+        {.Nome = QStringLiteral("registros"),
+         .Valor = QStringLiteral("cupons,pdvs,promocoes"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Registros exportados (padrão: todos)."),
+         .Acompanha = {QStringLiteral("exportar-json")},
+         .Le = LeRegistros},
+        {.Nome = QStringLiteral("enviados"),
+         .Valor = QStringLiteral("sim|nao|todos"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral("Registros exportados pela situação de envio (padrão: nao)."),
+         .Acompanha = {QStringLiteral("exportar-json")},
+         .Le = LeEnviados},
+        {.Nome = QStringLiteral("reabrir"),
+         .Grupo = TGrupoOpcao::Manutencao,
+         .Ajuda = QStringLiteral("Reabre o dia de venda da loja (--loja, --data) para que o "
+                                 "próximo envio o mande inteiro de novo; pergunta antes."),
+         .Executa = ExecutaReabrir},
+        {.Nome = QStringLiteral("sim"),
+         .Grupo = TGrupoOpcao::Manutencao,
+         .Ajuda = QStringLiteral("Responde sim às perguntas da reabertura."),
+         .Acompanha = {QStringLiteral("reabrir")},
+         .Le = LeSim},
         {.Nome = QStringLiteral("help"),
          .Grupo = TGrupoOpcao::Suporte,
          .Ajuda = QStringLiteral("Mostra esta ajuda e termina (também -h)."),
@@ -161,9 +355,9 @@ TLinhaComando::TAnalise TLinhaComando::Analisa(const QStringList& Argumentos) {
         }
     }
     for (const TOpcaoPrograma* O : Dadas)
-        if (!O->Acompanha.isEmpty() && (!A.Execucao || A.Execucao->Nome != O->Acompanha))
-            return Falha(
-                QStringLiteral("A opção --%1 só vale com --%2.").arg(O->Nome, O->Acompanha));
+        if (!O->Acompanha.isEmpty() && (!A.Execucao || !O->Acompanha.contains(A.Execucao->Nome)))
+            return Falha(QStringLiteral("A opção --%1 só vale com --%2.")
+                             .arg(O->Nome, O->Acompanha.join(QStringLiteral(", --"))));
     if (A.Execucao && !A.Opcoes.Parametros.isEmpty())
         return Falha(QStringLiteral("Argumento inesperado: \"%1\".").arg(A.Opcoes.Parametros[0]));
     return A;
@@ -177,7 +371,7 @@ QString TLinhaComando::Uso() {
             continue;
         QString Linha = QStringLiteral("     %1 %2").arg(KPrograma, Apresenta(O));
         for (const TOpcaoPrograma& C : Tabela())
-            if (C.Acompanha == O.Nome)
+            if (C.Acompanha.contains(O.Nome))
                 Linha += QStringLiteral(" [%1]%2").arg(
                     Apresenta(C), C.Repete ? QStringLiteral("...") : QString());
         Linhas << Linha;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HistoricoEnvios.h"
 #include "engine/TiposEnvio.h"
 
 #include <QDate>
@@ -19,6 +20,13 @@ struct TOpcoesPrograma {
     QList<int> Lojas;                         // --loja, in order, without repeats
     std::optional<QDate> Data;                // --data
     QStringList Parametros;                   // not options: handed to a running window
+    // The send history's commands: --de, --ate, --status; --sim; --pasta, --tipos,
+    // --registros, --enviados.
+    TFiltroHistorico Historico{.IgnorarInicio = true, .IgnorarFim = true};
+    bool Sim = false;
+    QString Pasta;
+    TOpcoesExportacao Exportacao{
+        .Envio = true, .Retorno = true, .Cupons = true, .PDVs = true, .Promocoes = true};
 };
 
 enum class TGrupoOpcao { Execucoes, Suporte, Manutencao };
@@ -30,7 +38,7 @@ struct TOpcaoPrograma {
     QString Valor{}; // the value's name in the help; empty when the option takes none
     TGrupoOpcao Grupo = TGrupoOpcao::Execucoes;
     QString Ajuda{};
-    QString Acompanha{}; // the option this one goes with
+    QStringList Acompanha{}; // the options this one goes with (one of them)
     bool Repete = false;
     // Reads the value; answers the one-line reason when it is malformed.
     std::function<QString(const QString& Valor, TOpcoesPrograma& Opcoes)> Le{};

@@ -17,5 +17,8 @@ THabilitacaoTela AtualizacaoTela(const TEstadoTela& E) {
     H.TimSincronizacaoRegraEmpresa = E.Conectado;
     H.TimDesligar = E.DesligarAutomatico;
     H.TimConexao = !E.Conectado;
+    H.BtnHistPesquisar = E.LojasHistMarcadas > 0;
+    // Only a concluded day can be reopened.
+    H.BtnReabrirDia = E.HistConcluido;
     return H;
 }

@@ -11,6 +11,8 @@ struct TEstadoTela {
     bool Conectado = false;               // the ERP's main connection
     int LojasMarcadas = 0;                // checked stores of the store list
     int Logs = 0;                         // records of the in-memory log
+    int LojasHistMarcadas = 0;            // checked stores of the history's store list
+    bool HistConcluido = false;           // the history's current row is a concluded day
 };
 
 struct THabilitacaoTela {
@@ -25,6 +27,8 @@ struct THabilitacaoTela {
     bool TimSincronizacaoRegraEmpresa = false;
     bool TimDesligar = false;
     bool TimConexao = false;
+    bool BtnHistPesquisar = false;
+    bool BtnReabrirDia = false;
     // Reconnection attempts while the connection is down.
     static constexpr int IntervaloTimConexao = 10000;
 

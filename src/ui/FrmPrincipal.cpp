@@ -5,6 +5,7 @@
 #include "engine/ListaProcessos.h"
 #include "engine/Processo.h"
 #include "log/Log.h"
+#include "ui/AbaHistorico.h"
 #include "ui/AbrirNoShell.h"
 #include "ui/ToggleSwitch.h"
 #include "util/Relogio.h"
@@ -228,9 +229,9 @@ void TFrmPrincipal::CriaControles() {
         FGridLogs->setColumnWidth(Coluna, Largura("00/00/0000 00:00:00"));
     LLogs->addWidget(FGridLogs);
     FPgcPrincipal->addTab(TabLogs, QStringLiteral("Logs"));
-    auto* TabHistorico = new QWidget(FPgcPrincipal);
-    TabHistorico->setObjectName(QStringLiteral("TabHistorico"));
-    FPgcPrincipal->addTab(TabHistorico, QStringLiteral("Histórico de envio de vendas"));
+    FAbaHistorico = new TAbaHistorico(*FConfig, FPgcPrincipal);
+    FAbaHistorico->SetRepaint([this] { Repaint(); });
+    FPgcPrincipal->addTab(FAbaHistorico, QStringLiteral("Histórico de envio de vendas"));
     Principal->addWidget(FPgcPrincipal, 1);
 
     // Status and progress of the run.
@@ -495,6 +496,7 @@ void TFrmPrincipal::PreencheLojas() {
         Item->setCheckState(FConfig->LeBool(SecaoLojas, Loja, false) ? Qt::Checked : Qt::Unchecked);
     }
     AjustaColunasLojas();
+    FAbaHistorico->PreencheLojas(Lojas);
 }
 
 void TFrmPrincipal::AjustaColunasLojas() {
@@ -546,6 +548,8 @@ TEstadoTela TFrmPrincipal::EstadoTela() const {
     E.Conectado = VerificaConexoes();
     E.LojasMarcadas = NumLojasMarcadas();
     E.Logs = TLog::MemLogs().Count();
+    E.LojasHistMarcadas = FAbaHistorico->NumLojasMarcadas();
+    E.HistConcluido = FAbaHistorico->PodeReabrir();
     return E;
 }
 
@@ -574,6 +578,7 @@ void TFrmPrincipal::AtualizaTela() {
     if (H.TimConexao && FTimConexao->interval() != THabilitacaoTela::IntervaloTimConexao)
         FTimConexao->setInterval(THabilitacaoTela::IntervaloTimConexao);
     Liga(FTimConexao, H.TimConexao);
+    FAbaHistorico->AplicaHabilitacao(H.BtnHistPesquisar, H.BtnReabrirDia);
 }
 
 void TFrmPrincipal::Repaint() {

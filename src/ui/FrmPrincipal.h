@@ -26,6 +26,7 @@ class QTabWidget;
 class QTableView;
 class QTimeEdit;
 class QTimer;
+class TAbaHistorico;
 class TToggleSwitch;
 
 // The program's only window: the automatic schedules and their times, the manual send,
@@ -135,6 +136,7 @@ private:
     QListWidget* FCklLojas = nullptr;
     QTabWidget* FPgcPrincipal = nullptr;
     QTableView* FGridLogs = nullptr;
+    TAbaHistorico* FAbaHistorico = nullptr;
     QLabel* FLblStatus = nullptr;
     QLabel* FLblProcessos = nullptr;
     QLabel* FLblVelocidade = nullptr;

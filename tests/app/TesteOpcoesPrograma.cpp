@@ -49,8 +49,19 @@ TEST(OpcoesPrograma, MalformedCommandLinesEndWithTwoTheReasonAndTheUsageAndStart
         {{"--run", "vendas", "--data", "--loja", "1"},
          "Falta o valor da opção --data (<AAAA-MM-DD>)."},
         {{"--run", "produtos", "--run", "vendas"}, "A opção --run foi dada mais de uma vez."},
-        {{"--loja", "1"}, "A opção --loja só vale com --run."},
-        {{"--agendado", "--data", "2026-12-11"}, "A opção --data só vale com --run."},
+        {{"--loja", "1"},
+         "A opção --loja só vale com --run, --historico, --reabrir, --exportar-json."},
+        {{"--agendado", "--data", "2026-12-11"},
+         "A opção --data só vale com --run, --reabrir, --exportar-json."},
+        {{"--historico", "--data", "2026-12-11"},
+         "A opção --data só vale com --run, --reabrir, --exportar-json."},
+        {{"--run", "vendas", "--sim"}, "A opção --sim só vale com --reabrir."},
+        {{"--historico", "--pasta", "/tmp"}, "A opção --pasta só vale com --exportar-json."},
+        {{"--historico", "--status", "talvez"},
+         "Valor inválido para --status: \"talvez\". Use todos, pendente, enviado."},
+        {{"--exportar-json", "--tipos", ","}, "Valor vazio para --tipos. Use envio, retorno."},
+        {{"--historico", "--reabrir"},
+         "As opções --historico e --reabrir não podem ser usadas juntas."},
         {{"--run", "produtos", "--agendado"},
          "As opções --run e --agendado não podem ser usadas juntas."},
         {{"--help", "--version"}, "As opções --help e --version não podem ser usadas juntas."},
@@ -82,12 +93,17 @@ TEST(OpcoesPrograma, HelpListsEveryOptionByGroupAndVersionIsTheEmbeddedOne) {
         EXPECT_EQ(R.Erros, QString());
         const qsizetype Execucoes = R.Saida.indexOf(QStringLiteral("\nExecuções:\n"));
         const qsizetype Suporte = R.Saida.indexOf(QStringLiteral("\nSuporte:\n"));
+        const qsizetype Manutencao = R.Saida.indexOf(QStringLiteral("\nManutenção:\n"));
         ASSERT_GE(Execucoes, 0) << R.Saida.toStdString();
         ASSERT_GT(Suporte, Execucoes);
+        ASSERT_GT(Manutencao, Suporte);
         for (const TOpcaoPrograma& O : TLinhaComando::Tabela()) {
             const qsizetype Onde = R.Saida.indexOf(QStringLiteral("\n  --") + O.Nome + u' ');
             EXPECT_GE(Onde, 0) << O.Nome.toStdString();
-            EXPECT_EQ(Onde > Suporte, O.Grupo == TGrupoOpcao::Suporte) << O.Nome.toStdString();
+            const TGrupoOpcao Secao = Onde > Manutencao ? TGrupoOpcao::Manutencao
+                                      : Onde > Suporte  ? TGrupoOpcao::Suporte
+                                                        : TGrupoOpcao::Execucoes;
+            EXPECT_EQ(Secao, O.Grupo) << O.Nome.toStdString();
             EXPECT_TRUE(R.Saida.contains(O.Ajuda)) << O.Nome.toStdString();
         }
     }
@@ -134,6 +150,59 @@ TEST(OpcoesPrograma, ValidFormsParse) {
         EXPECT_EQ(A.Opcoes.Lojas, C.Lojas);
         EXPECT_EQ(A.Opcoes.Data, C.Data);
         EXPECT_EQ(A.Opcoes.Parametros, C.Parametros);
+    }
+}
+
+// The history's commands: their values land where the commands read them.
+TEST(OpcoesPrograma, HistoryCommandFormsParse) {
+    const auto Analisa = [](QStringList Argumentos) {
+        Argumentos.prepend(QStringLiteral("kelquorvanta"));
+        const TLinhaComando::TAnalise A = TLinhaComando::Analisa(Argumentos);
+        EXPECT_EQ(A.Erro, QString());
+        return A;
+    };
+    {
+        const auto A = Analisa({"--historico"});
+        EXPECT_EQ(A.Execucao->Nome, QStringLiteral("historico"));
+        EXPECT_TRUE(A.Opcoes.Historico.IgnorarInicio);
+        EXPECT_TRUE(A.Opcoes.Historico.IgnorarFim);
+        EXPECT_EQ(A.Opcoes.Historico.Status, 0);
+    }
+    {
+        const auto A = Analisa({"--historico", "--loja", "3", "--de", "2026-11-01",
+                                "--ate=2026-11-30", "--status", "PENDENTE"});
+        EXPECT_EQ(A.Opcoes.Lojas, QList<int>{3});
+        EXPECT_FALSE(A.Opcoes.Historico.IgnorarInicio);
+        EXPECT_EQ(A.Opcoes.Historico.Inicio, QDate(2026, 11, 1));
+        EXPECT_FALSE(A.Opcoes.Historico.IgnorarFim);
+        EXPECT_EQ(A.Opcoes.Historico.Fim, QDate(2026, 11, 30));
+        EXPECT_EQ(A.Opcoes.Historico.Status, 1);
+    }
+    {
+        const auto A = Analisa({"--reabrir", "--loja", "1", "--data", "2026-12-01", "--sim"});
+        EXPECT_EQ(A.Execucao->Nome, QStringLiteral("reabrir"));
+        EXPECT_EQ(A.Opcoes.Data, QDate(2026, 12, 1));
+        EXPECT_TRUE(A.Opcoes.Sim);
+    }
+    {
+        // Without the choices: both kinds of body, every kind of row, the rows not sent.
+        const auto A = Analisa(
+            {"--exportar-json", "--loja", "1", "--data", "2026-12-01", "--pasta", "/tmp/x"});
+        const TOpcoesExportacao& E = A.Opcoes.Exportacao;
+        EXPECT_EQ(A.Opcoes.Pasta, QStringLiteral("/tmp/x"));
+        EXPECT_TRUE(E.Envio && E.Retorno && E.Cupons && E.PDVs && E.Promocoes);
+        EXPECT_EQ(E.Enviados, 1);
+    }
+    {
+        const auto A =
+            Analisa({"--exportar-json", "--loja", "1", "--data", "2026-12-01", "--pasta", "/tmp/x",
+                     "--tipos", "retorno", "--registros", "pdvs,promocoes", "--enviados", "todos"});
+        const TOpcoesExportacao& E = A.Opcoes.Exportacao;
+        EXPECT_FALSE(E.Envio);
+        EXPECT_TRUE(E.Retorno);
+        EXPECT_FALSE(E.Cupons);
+        EXPECT_TRUE(E.PDVs && E.Promocoes);
+        EXPECT_EQ(E.Enviados, 2);
     }
 }
 

@@ -19,7 +19,8 @@ static void PrintTo(const THabilitacaoTela& H, std::ostream* S) {
        << " EnvioManualELojas=" << H.EnvioManualELojas << " BtnEnviar=" << H.BtnEnviar
        << " DsLogs=" << H.DsLogs << " TimPrincipal=" << H.TimPrincipal
        << " TimSincronizacaoRegraEmpresa=" << H.TimSincronizacaoRegraEmpresa
-       << " TimDesligar=" << H.TimDesligar << " TimConexao=" << H.TimConexao << '}';
+       << " TimDesligar=" << H.TimDesligar << " TimConexao=" << H.TimConexao
+       << " BtnHistPesquisar=" << H.BtnHistPesquisar << " BtnReabrirDia=" << H.BtnReabrirDia << '}';
 }
 
 TEST(AtualizacaoTela, EnablesControlsAndTimersFromTheSwitchesTheStoresAndTheConnection) {
@@ -120,5 +121,34 @@ TEST(AtualizacaoTela, EnablesControlsAndTimersFromTheSwitchesTheStoresAndTheConn
     for (const TCaso& C : Casos) {
         SCOPED_TRACE(C.Nome);
         EXPECT_EQ(AtualizacaoTela(C.Estado), C.Esperado);
+    }
+}
+
+TEST(AtualizacaoTela, TheHistorySearchNeedsAStoreAndReopeningAConcludedDay) {
+    struct TCasoHistorico {
+        int LojasHist;
+        bool Concluido;
+        bool Pesquisar;
+        bool Reabrir;
+    };
+    const TCasoHistorico Casos[] = {
+        {0, false, false, false},
+        {1, false, true, false},
+        {3, true, true, true},
+        // A concluded row stays reopenable after the stores were unchecked.
+        {0, true, false, true}};
+    for (const TCasoHistorico& C : Casos) {
+        // The schedules and the run's store list do not matter to the history.
+        for (const bool Automatico : {false, true}) {
+            TEstadoTela E;
+            E.SincronizacaoAutomatica = Automatico;
+            E.EnvioAutomatico = Automatico;
+            E.LojasMarcadas = Automatico ? 0 : 2;
+            E.LojasHistMarcadas = C.LojasHist;
+            E.HistConcluido = C.Concluido;
+            const THabilitacaoTela H = AtualizacaoTela(E);
+            EXPECT_EQ(H.BtnHistPesquisar, C.Pesquisar) << C.LojasHist << " " << C.Concluido;
+            EXPECT_EQ(H.BtnReabrirDia, C.Reabrir) << C.LojasHist << " " << C.Concluido;
+        }
     }
 }

@@ -1,6 +1,8 @@
 // The main window over a started program (database, log, frozen clock) beside the
 // simulator: its settings file, its start-up and showing, the switches and the close
 // question, the idle-time update and a manual run from the send button.
+#include "AbridorTeste.h"
+#include "IniTeste.h"
 #include "ProcessoTeste.h"
 #include "ProcessosTeste.h"
 #include "data/DMDados.h"
@@ -47,14 +49,6 @@ const QList<TLojaTeste> Lojas = {
     {.CodLoja = 3, .Empresa = 20, .LojaQuorvanta = 1, .Usuario = "loja", .Senha = "senha"},
 };
 
-class TAbridorTeste : public IAbrirNoShell {
-public:
-    TAbridorTeste() { TAbrirNoShell::Definir(this); }
-    ~TAbridorTeste() override { TAbrirNoShell::Definir(nullptr); }
-    void Abrir(const QString& Caminho) override { Abertos << Caminho; }
-    QStringList Abertos;
-};
-
 class FrmPrincipal : public ProcessoTeste {
 protected:
     FrmPrincipal() : ProcessoTeste(Lojas) {
@@ -72,27 +66,8 @@ protected:
     QString Ini() const {
         return QDir(Ambiente.Home()).filePath(QStringLiteral("kelquorvanta.ini"));
     }
-    void EscreveIni(const QByteArray& Texto) {
-        QFile F(Ini());
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Texto);
-    }
-    // The "key=value" lines of one section of the file as it is on disk.
-    QStringList Secao(const QString& Nome) const {
-        QFile F(Ini());
-        if (!F.open(QIODevice::ReadOnly))
-            return {};
-        QStringList R;
-        bool Dentro = false;
-        for (const QString& L : QString::fromUtf8(F.readAll()).split(u'\n')) {
-            const QString T = L.trimmed();
-            if (T.startsWith(u'['))
-                Dentro = T == u'[' + Nome + u']';
-            else if (Dentro && !T.isEmpty())
-                R << T;
-        }
-        return R;
-    }
+    void EscreveIni(const QByteArray& Texto) { EscreveArquivoIni(Ini(), Texto); }
+    QStringList Secao(const QString& Nome) const { return SecaoIni(Ini(), Nome); }
 
     TFrmPrincipal& Abre(bool Mostra = true) {
         Janela = std::make_unique<TFrmPrincipal>();

@@ -33,7 +33,7 @@ printf "UPDATE TAB_PARAMETRO_LOJA SET DES_URL_QUORVANTA = '%s';\nCOMMIT;\n" "$UR
 # Its own runtime folder for the single-instance guard, the test's own X display.
 env -u QT_QPA_PLATFORM KELQUORVANTA_HOME="$PASTA" KELQUORVANTA_RUNTIME_DIR="$PASTA" \
   xvfb-run -a -s "-screen 0 1280x900x24" "$CAPTURA" --saida "$PASTA" --tipo 0
-for F in janela-antes.png janela-depois.png; do
+for F in janela-antes.png janela-depois.png janela-historico.png janela-historico-logs.png; do
   [ "$(head -c 8 "$PASTA/$F" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
     { echo "$F não é uma imagem PNG"; exit 1; }
 done

@@ -1,7 +1,8 @@
 // Starts the program as the window start does (KELQUORVANTA_HOME names the ERP's
 // folder), shows the main window, checks every store, writes a picture of it, clicks the
 // send button for the chosen kind of run, waits for the run's end and writes a second
-// picture (and one of each other schedule tab before the run):
+// picture (and one of each other schedule tab before the run, and two of the history
+// tab after it):
 //   kelquorvanta-captura --saida PASTA [--tipo 0|1|2] [--largura N --altura N]
 // Exit code 0 when the run ended and both pictures were written.
 #include "app/Inicializacao.h"
@@ -11,6 +12,7 @@
 #include "util/Excecao.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +30,28 @@ bool Grava(QWidget& Janela, const QString& Arquivo) {
     QApplication::processEvents();
     const bool Ok = Janela.grab().save(Arquivo, "PNG");
     std::printf("%s %s\n", Ok ? "Gravado" : "Falha ao gravar", qPrintable(Arquivo));
+    return Ok;
+}
+
+// The history tab after the run: every store's days, then the first day's rows.
+bool GravaHistorico(TFrmPrincipal& Janela, const QDir& Saida) {
+    auto* Principal = Janela.findChild<QTabWidget*>(QStringLiteral("PgcPrincipal"));
+    auto* Lojas = Janela.findChild<QListWidget*>(QStringLiteral("CklHistLojas"));
+    if (!Principal || !Lojas)
+        return false;
+    Principal->setCurrentIndex(1);
+    for (int I = 0; I < Lojas->count(); ++I)
+        Lojas->item(I)->setCheckState(Qt::Checked);
+    for (const char* Nome : {"CkbHistIgnorarInicio", "CkbHistIgnorarFim"})
+        if (auto* Ignorar = Janela.findChild<QCheckBox*>(QLatin1String(Nome)))
+            Ignorar->setChecked(true);
+    Janela.AtualizaTela();
+    Janela.findChild<QPushButton*>(QStringLiteral("BtnHistPesquisar"))->click();
+    bool Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-historico.png")));
+    if (auto* Historico = Janela.findChild<QTabWidget*>(QStringLiteral("PgcHistorico")))
+        Historico->setCurrentIndex(1);
+    Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-historico-logs.png"))) && Ok;
+    Principal->setCurrentIndex(0);
     return Ok;
 }
 
@@ -84,6 +108,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         Janela.AtualizaTela();
         Ok = Grava(Janela, Saida.filePath(QStringLiteral("janela-depois.png"))) && Ok;
+        Ok = GravaHistorico(Janela, Saida) && Ok;
         Codigo = Ok && Janela.UltimoResultado() ? 0 : 1;
         TProcesso::AguardaConclusao(10000);
     } catch (const std::exception& E) {
