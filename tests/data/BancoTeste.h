@@ -24,11 +24,15 @@ struct TLojaTeste {
     QString VerBd{};  // NUM_VER_BD_R
 };
 
-// A fresh embedded Firebird database built from db/firebird/erp_schema.sql in its own
+// A fresh embedded Firebird database built from a schema of db/firebird/ in its own
 // temporary folder, removed with the object.
 class TBancoTeste {
 public:
-    TBancoTeste();
+    // The schemas of db/firebird/: the ERP stand-in and the till concentrator.
+    static QString EsquemaErp();
+    static QString EsquemaConcentrador();
+
+    explicit TBancoTeste(const QString& Esquema = EsquemaErp());
     ~TBancoTeste();
 
     QString Caminho() const { return FCaminho; } // the database file
