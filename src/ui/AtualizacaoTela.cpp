@@ -19,3 +19,12 @@ THabilitacaoTela AtualizacaoTela(const TEstadoTela& E) {
     H.TimConexao = !E.Conectado;
     return H;
 }
+
+THabilitacaoCorrecao AtualizacaoCorrecao(const TEstadoCorrecao& E) {
+    const bool ComDatas = E.IdxProcesso < 3;
+    THabilitacaoCorrecao H;
+    H.DtaS73Inicio = ComDatas && !E.IgnorarInicio;
+    H.DtaS73Fim = ComDatas && !E.IgnorarFim;
+    H.CkbS73Ignorar = ComDatas;
+    return H;
+}

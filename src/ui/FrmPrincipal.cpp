@@ -6,6 +6,7 @@
 #include "engine/Processo.h"
 #include "log/Log.h"
 #include "log/Reconexao.h"
+#include "ui/AbaCorrecao.h"
 #include "ui/AbrirNoShell.h"
 #include "ui/ToggleSwitch.h"
 #include "util/Relogio.h"
@@ -87,6 +88,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* Pai) : QMainWindow(Pai) {
     FDtaInicioPrograma = TRelogio::Agora();
     FConfig = std::make_unique<TConfigLocal>();
     CriaControles();
+    CriaAbaCorrecao();
     CriaAgendador();
     CriaTimers();
     LeConfiguracoes();
@@ -336,6 +338,13 @@ void TFrmPrincipal::CriaControles() {
             [this] { AbrirArquivo(TLog::GetPathName() + TLog::GetFileName()); });
 }
 
+void TFrmPrincipal::CriaAbaCorrecao() {
+    // A maintenance tool: only support, starting the program with --correcao, sees it.
+    FAbaCorrecao = new TAbaCorrecao(FPgcPrincipal);
+    FPgcPrincipal->addTab(FAbaCorrecao, QStringLiteral("Correção Tavix 73_76"));
+    FPgcPrincipal->setTabVisible(FPgcPrincipal->indexOf(FAbaCorrecao), ExibeCorrecao);
+}
+
 void TFrmPrincipal::CriaTimers() {
     // Each tick hands the controls' values to the schedulers' decisions; the idle-time
     // update switches the timers on and off.
@@ -488,6 +497,7 @@ void TFrmPrincipal::PreencheLojas() {
         Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
         Item->setCheckState(FConfig->LeBool(SecaoLojas, Loja, false) ? Qt::Checked : Qt::Unchecked);
     }
+    FAbaCorrecao->PreencheLojas(Lojas);
     AjustaColunasLojas();
 }
 
@@ -568,6 +578,7 @@ void TFrmPrincipal::AtualizaTela() {
     if (H.TimConexao && FTimConexao->interval() != THabilitacaoTela::IntervaloTimConexao)
         FTimConexao->setInterval(THabilitacaoTela::IntervaloTimConexao);
     Liga(FTimConexao, H.TimConexao);
+    FAbaCorrecao->AplicaHabilitacao(AtualizacaoCorrecao(FAbaCorrecao->EstadoCorrecao()));
 }
 
 void TFrmPrincipal::Repaint() {

@@ -24,6 +24,7 @@ class QTabWidget;
 class QTableView;
 class QTimeEdit;
 class QTimer;
+class TAbaCorrecao;
 class TToggleSwitch;
 
 // The program's only window: the automatic schedules and their times, the manual send,
@@ -67,6 +68,8 @@ public:
     TConfigLocal& Config() { return *FConfig; }
 
     static const QString KTextoFechar;
+    // Shows the correction tool's tab, hidden otherwise (the program's "--correcao").
+    static inline bool ExibeCorrecao = false;
 
     // IProgresso: the engine's progress of the routine being sent.
     void SetVelocidade(const QString& Texto) override;
@@ -89,6 +92,7 @@ protected:
 
 private:
     void CriaControles();
+    void CriaAbaCorrecao();
     void CriaTimers();
     void CriaAgendador();
     TAgendador& AgendadorAtualizado();
@@ -130,6 +134,7 @@ private:
     QListWidget* FCklLojas = nullptr;
     QTabWidget* FPgcPrincipal = nullptr;
     QTableView* FGridLogs = nullptr;
+    TAbaCorrecao* FAbaCorrecao = nullptr;
     QLabel* FLblStatus = nullptr;
     QLabel* FLblProcessos = nullptr;
     QLabel* FLblVelocidade = nullptr;
