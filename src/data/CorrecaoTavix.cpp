@@ -198,10 +198,10 @@ const QString TCorrecaoTavix::KSqlDiasAux = Linhas({
 
 const QString TCorrecaoTavix::KSqlDropAux = QStringLiteral("DROP TABLE TAB_PRODUTO_PDV_AUX");
 
-const QString TCorrecaoTavix::KTextoConfirmacao = QStringLiteral(
-    "Esse processo atualizará dados na tabela TAB_PRODUTO_PDV, é necessário que as "
-    "triggers(UPDATE) sejam desativadas antes desse processo ser executado.\r\n"
-    "Deseja realmente executar esse processo?");
+const QString TCorrecaoTavix::KTextoConfirmacao =
+    QStringLiteral("Esse processo atualizará dados na tabela TAB_PRODUTO_PDV, é necessário que as "
+                   "triggers(UPDATE) sejam desativadas antes desse processo ser executado.\r\n"
+                   "Deseja realmente executar esse processo?");
 
 QString TCorrecaoTavix::SqlDiasAfetados(const TFiltroCorrecao& Filtro) {
     QStringList L{
@@ -260,8 +260,8 @@ QString TCorrecaoTavix::SqlCriaTabelaAux(int TipoBD) {
     for (int I = 0; I <= Ultima; ++I) {
         const TColunaAux& C = KColunasAux[I];
         const char* Proprio = Firebird ? C.Firebird : C.Oracle;
-        const QString Tipo = Proprio ? QString::fromLatin1(Proprio)
-                                     : TDialeto::Texto(C.Inteiro, TipoBD);
+        const QString Tipo =
+            Proprio ? QString::fromLatin1(Proprio) : TDialeto::Texto(C.Inteiro, TipoBD);
         L << QStringLiteral("    ") + QString::fromLatin1(C.Nome).leftJustified(20) + Tipo +
                  (I < Ultima ? QStringLiteral(",") : QString());
     }
@@ -287,8 +287,9 @@ QString TCorrecaoTavix::SqlTriggersAtivas(int TipoBD, const QString& UsuarioBD) 
 
 QString TCorrecaoTavix::SqlAlteraTrigger(int TipoBD, const QString& Nome, bool Ativa) {
     const bool Firebird = TipoBD == KTipoBDFirebird;
-    const QString Estado = Firebird ? (Ativa ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"))
-                                    : (Ativa ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"));
+    const QString Estado = Firebird
+                               ? (Ativa ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"))
+                               : (Ativa ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"));
     return QStringLiteral("ALTER TRIGGER %1 %2").arg(NomeTrigger(Nome), Estado);
 }
 

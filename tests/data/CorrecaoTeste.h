@@ -84,8 +84,8 @@ inline void InsereConcentrador(TBancoTeste& C) {
                       .arg(Coo)
                       .arg(Data(Dia), QLatin1String(Hora))
                       .arg(Tipo)
-                      .arg(QLatin1String(Flag), QLatin1String(Barra),
-                           QLatin1String(DescontoItem), QLatin1String(DescontoCupom))
+                      .arg(QLatin1String(Flag), QLatin1String(Barra), QLatin1String(DescontoItem),
+                           QLatin1String(DescontoCupom))
                       .arg(Qtd)
                       .arg(Promocao)
                       .arg(9000 + Id));

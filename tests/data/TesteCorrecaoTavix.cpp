@@ -36,9 +36,11 @@ protected:
 
     std::unique_ptr<TCorrecaoTavix>
     NovaCorrecao(std::function<TParamsConexao()> ParamsConcentrador) {
-        return std::make_unique<TCorrecaoTavix>(
-            Erp.Cnx(), std::move(ParamsConcentrador), QStringLiteral("SYSDBA"),
-            [this](const QString& Texto, bool ComHora) { Log.push_back({Texto, ComHora}); });
+        return std::make_unique<TCorrecaoTavix>(Erp.Cnx(), std::move(ParamsConcentrador),
+                                                QStringLiteral("SYSDBA"),
+                                                [this](const QString& Texto, bool ComHora) {
+                                                    Log.push_back({Texto, ComHora});
+                                                });
     }
 
     TGradeCorrecao Executa(int Processo, int CodLoja = 1, const TFiltroCorrecao& Filtro = {}) {
@@ -239,9 +241,16 @@ TEST_F(CorrecaoTavix, Process5WritesTheQuantitiesOfTheMatchedItemsAndRestoresThe
     const QStringList Antes{"1=-1", "2=0", "3=-1", "4=-1", "5=2", "6=-1", "7=-1"};
     const QStringList Corrigidas{"1=3", "2=2", "3=4", "4=-1", "5=2", "6=-1", "7=-1"};
     const TCaso Casos[] = {
-        {"yes, disable them", {true, true}, Corrigidas, {}, "Triggers(UPDATE) ativadas na "
-                                                            "TAB_PRODUTO_PDV com sucesso."},
-        {"yes, keep them", {true, false}, Corrigidas, {"1", "2", "3"},
+        {"yes, disable them",
+         {true, true},
+         Corrigidas,
+         {},
+         "Triggers(UPDATE) ativadas na "
+         "TAB_PRODUTO_PDV com sucesso."},
+        {"yes, keep them",
+         {true, false},
+         Corrigidas,
+         {"1", "2", "3"},
          "As triggers permanecerão ativas."},
         {"no", {false}, Antes, {}, "Processo cancelado pelo usuário."},
     };
@@ -271,15 +280,15 @@ TEST_F(CorrecaoTavix, Process5ShowsTheCorrectedItemsAndAsksOnceWithoutTriggers) 
     Dialogos.Responde(true);
     Executa(5);
     EXPECT_EQ(Dialogos.Perguntas(), QStringList{TCorrecaoTavix::KTextoConfirmacao});
-    EXPECT_EQ(Textos(),
-              QStringList({"Confirmação de execução do processo de correções das informações na "
-                           "TAB_PRODUTO_PDV.",
-                           "Verificando se existem triggers(UPDATE) ativas na TAB_PRODUTO_PDV.",
-                           KSemTriggers,
-                           "Carregando informações do ERP(TAB_PRODUTO_PDV_AUX) em memória",
-                           "Salvando informações no ERP(TAB_PRODUTO_PDV).",
-                           "Abrindo query com registros que foram alterados no "
-                           "ERP(TAB_PRODUTO_PDV)."}));
+    EXPECT_EQ(
+        Textos(),
+        QStringList({"Confirmação de execução do processo de correções das informações na "
+                     "TAB_PRODUTO_PDV.",
+                     "Verificando se existem triggers(UPDATE) ativas na TAB_PRODUTO_PDV.",
+                     KSemTriggers, "Carregando informações do ERP(TAB_PRODUTO_PDV_AUX) em memória",
+                     "Salvando informações no ERP(TAB_PRODUTO_PDV).",
+                     "Abrindo query com registros que foram alterados no "
+                     "ERP(TAB_PRODUTO_PDV)."}));
     QStringList Registros = Coluna(*Correcao->QryGestao(), QStringLiteral("NUM_REGISTRO"));
     Registros.sort();
     EXPECT_EQ(Registros, QStringList({"1", "2", "3"}));
@@ -311,11 +320,11 @@ TEST_F(CorrecaoTavix, Process6MarksExactlyTheCorrectedDaysPendingAndProcess7List
     QStringList Dias = Coluna(*Correcao->QryGestao(), QStringLiteral("DTA_SAIDA"));
     Dias.sort();
     EXPECT_EQ(Dias, QStringList({"01/12/2026", "03/12/2026"}));
-    EXPECT_EQ(Coluna(Erp, QStringLiteral("SELECT COD_LOJA || ' ' || CAST(DTA_ENVIO AS DATE) || ' "
-                                         "' || FLG_CONCLUIDO FROM TAB_QUORVANTA_ENVIO ORDER BY "
-                                         "COD_LOJA, DTA_ENVIO")),
-              QStringList({"1 2026-12-01 N", "1 2026-12-03 N", "1 2026-12-05 S",
-                           "2 2026-12-01 S"}));
+    EXPECT_EQ(
+        Coluna(Erp, QStringLiteral("SELECT COD_LOJA || ' ' || CAST(DTA_ENVIO AS DATE) || ' "
+                                   "' || FLG_CONCLUIDO FROM TAB_QUORVANTA_ENVIO ORDER BY "
+                                   "COD_LOJA, DTA_ENVIO")),
+        QStringList({"1 2026-12-01 N", "1 2026-12-03 N", "1 2026-12-05 S", "2 2026-12-01 S"}));
     EXPECT_EQ(Textos().last(), "Registros dos dias pendentes na grade");
 
     EXPECT_EQ(Executa(7), TGradeCorrecao::Gestao);

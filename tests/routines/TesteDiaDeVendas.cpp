@@ -175,10 +175,10 @@ TEST_F(DiaDeVendas, ADayTheCorrectionToolRepairedSendsThePromotionClosingsItHadM
     // The tool finds the item's product through its barcode.
     Executa({"INSERT INTO TAB_CODIGO_BARRA VALUES ('7891234567895', 'P1')"});
     EnviaVendas();
-    EXPECT_EQ(Recebidos(), (std::map<std::string, int>{{"barras", 1},
-                                                       {"movimientos", 3},
-                                                       {"cierresDiarios", 2},
-                                                       {"cierresPromociones", 1}}));
+    EXPECT_EQ(
+        Recebidos(),
+        (std::map<std::string, int>{
+            {"barras", 1}, {"movimientos", 3}, {"cierresDiarios", 2}, {"cierresPromociones", 1}}));
     EXPECT_EQ(DiaConcluido(), "FLG_CONCLUIDO=S");
 
     // The concentrator kept it: load, correct, mark the day pending.

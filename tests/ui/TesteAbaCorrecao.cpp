@@ -36,11 +36,10 @@ protected:
         InsereErp(Ambiente.Banco());
         InsereConcentrador(Concentrador);
         // The program's own path: the concentrator named in sconf.xml.
-        Ambiente.Banco().GravaSCONF(Ambiente.Home(),
-                                    {{"CAMPO_44", "tavix"},
-                                     {"CAMPO_45", Concentrador.Caminho()},
-                                     {"CAMPO_47", "SYSDBA"},
-                                     {"CAMPO_48", "masterkey"}});
+        Ambiente.Banco().GravaSCONF(Ambiente.Home(), {{"CAMPO_44", "tavix"},
+                                                      {"CAMPO_45", Concentrador.Caminho()},
+                                                      {"CAMPO_47", "SYSDBA"},
+                                                      {"CAMPO_48", "masterkey"}});
         TDMDados::Conectar();
     }
     ~AbaCorrecao() override {
@@ -106,7 +105,8 @@ TEST_F(AbaCorrecao, Process1ShowsTheAffectedDaysWithTheClosingLinesAndTheResultP
     CriaAba([&](TLogCorrecao Log) {
         return std::make_unique<TCorrecaoTavix>(
             TDMDados::CnxGestao(), [] { return TDMDados::ParamsConcentrador(); },
-            QStringLiteral("SYSDBA"), [&, Log](const QString& Texto, bool ComHora) {
+            QStringLiteral("SYSDBA"),
+            [&, Log](const QString& Texto, bool ComHora) {
                 BotoesDuranteProcesso.push_back(
                     Controle<QPushButton>("BtnS73Executar")->isEnabled() ||
                     Controle<QPushButton>("BtnS73DtasFiltros")->isEnabled());
@@ -144,7 +144,8 @@ TEST_F(AbaCorrecao, ProcessesTwoToEightRunEndToEndFromTheButton) {
         EXPECT_EQ(Grade()->model()->rowCount(), P.Linhas);
         EXPECT_EQ(Memo().last(), KSeparador);
     }
-    EXPECT_TRUE(Ambiente.Dialogos().Mensagens().isEmpty()) << Ambiente.Dialogos().Mensagens().join('\n').toStdString();
+    EXPECT_TRUE(Ambiente.Dialogos().Mensagens().isEmpty())
+        << Ambiente.Dialogos().Mensagens().join('\n').toStdString();
 
     // Again: the table is gone, and the database's own error is logged.
     Executa(8);
@@ -203,7 +204,8 @@ TEST_F(AbaCorrecao, AStoreThatIsNotANumberRunsNothingAndIsReportedAfterTheFrame)
     Aba->PreencheLojas({"loja"});
     Executa(1);
     EXPECT_EQ(Memo(), QStringList{KSeparador});
-    EXPECT_EQ(Ambiente.Dialogos().Mensagens(), QStringList{"'loja' não é um valor inteiro válido."});
+    EXPECT_EQ(Ambiente.Dialogos().Mensagens(),
+              QStringList{"'loja' não é um valor inteiro válido."});
     EXPECT_TRUE(Controle<QPushButton>("BtnS73Executar")->isEnabled());
 }
 
@@ -213,8 +215,8 @@ TEST(AtualizacaoCorrecao, DatesAndTheirBoxesOnlyForTheFirstThreeProcesses) {
         THabilitacaoCorrecao Esperado;
     };
     const TCaso Casos[] = {
-        {{0, true, true}, {false, false, true}},  {{0, false, true}, {true, false, true}},
-        {{1, true, false}, {false, true, true}},  {{2, false, false}, {true, true, true}},
+        {{0, true, true}, {false, false, true}},    {{0, false, true}, {true, false, true}},
+        {{1, true, false}, {false, true, true}},    {{2, false, false}, {true, true, true}},
         {{3, false, false}, {false, false, false}}, {{7, false, false}, {false, false, false}},
     };
     for (const TCaso& C : Casos) {

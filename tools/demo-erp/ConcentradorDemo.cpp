@@ -54,8 +54,7 @@ void CriaConcentradorDemo(const TOpcoesDemoErp& Opcoes, TResumoDemoErp& Resumo) 
     Resumo.ArquivoConcentrador = PreparaArquivo(Opcoes);
     TCriaBanco::CriaBancoVazio(Resumo.ArquivoConcentrador, Opcoes.UsuarioBD, Opcoes.SenhaBD);
     TConexao Erp(QStringLiteral("DemoErpConcentrador"), Params(Opcoes, Resumo.ArquivoBanco));
-    TConexao Cnx(QStringLiteral("DemoConcentrador"),
-                 Params(Opcoes, Resumo.ArquivoConcentrador));
+    TConexao Cnx(QStringLiteral("DemoConcentrador"), Params(Opcoes, Resumo.ArquivoConcentrador));
     for (const QString& Comando : TCriaBanco::ComandosDoScript(KEsquema))
         Cnx.Executa(Comando);
 
@@ -95,11 +94,11 @@ void CriaConcentradorDemo(const TOpcoesDemoErp& Opcoes, TResumoDemoErp& Resumo) 
                    Itens.Texto(I, QStringLiteral("COD_EAN")), QVariant());
         if (!Itens.Vazia()) {
             const QString Ean = Itens.Texto(0, QStringLiteral("COD_EAN"));
-            Insere(0, 999999, Ean, QVariant());                                 // no such ticket
+            Insere(0, 999999, Ean, QVariant()); // no such ticket
             Insere(0, int(Itens.Inteiro(0, QStringLiteral("NUM_CUPOM_FISCAL"))),
-                   QStringLiteral("7890000099999"), QVariant());                 // unknown barcode
+                   QStringLiteral("7890000099999"), QVariant()); // unknown barcode
             Insere(0, int(Itens.Inteiro(0, QStringLiteral("NUM_CUPOM_FISCAL"))), Ean,
-                   QStringLiteral("*"));                                         // cancelled
+                   QStringLiteral("*")); // cancelled
         }
         Resumo.RegistrosConcentrador = Registro.Total();
     });

@@ -29,7 +29,7 @@ struct TResumoDemoErp {
     QString ArquivoBanco;
     QString ArquivoSCONF;
     QString ArquivoResumo; // these dates as key=value lines, for scripts (TDemoErp::KArquivoResumo)
-    QString ArquivoPromocoes; // the simulator's promotions fixture (TDemoErp::KArquivoPromocoes)
+    QString ArquivoPromocoes;    // the simulator's promotions fixture (TDemoErp::KArquivoPromocoes)
     QString ArquivoConcentrador; // empty without the concentrator
     int RegistrosConcentrador = 0;
     int ItensSemQuantidade = 0; // the store's items that lost their promotion quantity
