@@ -173,6 +173,10 @@ TEST_F(CorrecaoTavix, Process3CreatesTheAuxiliaryTableWithFirebirdTypesAndLoadsT
                                "Executando query com dados que foram enviados ao "
                                "ERP(TAB_PRODUTO_PDV_AUX) para exibição na grade..."}));
     }
+    // The dates bound the load as they bound process 2.
+    Executa(3, 1, {D2, D1, false, true});
+    EXPECT_EQ(Coluna(*Correcao->QryGestao(), QStringLiteral("COD_PROG")),
+              QStringList({"9003", "9004"}));
     // Field types: 8 INTEGER, 12 DATE, 14 CHAR, 35 TIMESTAMP, 13 TIME.
     EXPECT_EQ(Coluna(Erp, QStringLiteral(
                               "SELECT TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || ' ' "
@@ -415,4 +419,32 @@ TEST(CorrecaoTavixConfig, TheConcentratorsSettingsComeFromTheSecondSetOfTheFile)
     EXPECT_EQ(C.NomeBDConcentrador, "/tavix/TAVIX.FDB");
     C = Le({});
     EXPECT_EQ(C.NomeBDConcentrador, "");
+}
+
+TEST_F(CorrecaoTavix, Process5ReenablesTheTriggersOnANewAttachmentWhenItsConnectionWasLost) {
+    CriaTriggers();
+    Executa(3);
+    // The tool on a connection of its own, which another attachment shuts down right
+    // after the triggers were disabled, as a server restart or a DBA would.
+    TConexao Ferramenta(QStringLiteral("FerramentaCorrecao"), Erp.Params());
+    qint64 Anexo = 0;
+    {
+        TQuery Id(Ferramenta, QStringLiteral("SELECT CURRENT_CONNECTION ID FROM RDB$DATABASE"));
+        Id.Open();
+        Anexo = Id.Inteiro(0, QStringLiteral("ID"));
+    }
+    TCorrecaoTavix Correcao(
+        Ferramenta, [this] { return Concentrador.Params(); }, QStringLiteral("SYSDBA"),
+        [&](const QString& Texto, bool ComHora) {
+            Log.push_back({Texto, ComHora});
+            if (Texto.startsWith(QLatin1String("Triggers(UPDATE) desativadas")))
+                Erp.Executa(
+                    QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1")
+                        .arg(Anexo));
+        });
+    Dialogos.Responde(true);
+    EXPECT_THROW(Correcao.Executa(5, 1, {}), std::exception);
+    EXPECT_EQ(TriggersInativas(), QStringList()) << Textos().join('\n').toStdString();
+    EXPECT_TRUE(Textos().contains("Triggers(UPDATE) ativadas na TAB_PRODUTO_PDV com sucesso."));
+    EXPECT_EQ(Quantidades()[0], "1=-1");
 }
