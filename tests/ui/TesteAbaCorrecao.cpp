@@ -261,3 +261,23 @@ TEST_F(AbaCorrecao, TheWindowHidesTheTabUnlessAskedAndFillsItsStoresWhenShown) {
         Janela.reset();
     }
 }
+
+TEST_F(AbaCorrecao, WithoutAConcentratorInTheFileProcess2ReportsItAndProcess3LogsIt) {
+    Ambiente.Banco().GravaSCONF(Ambiente.Home());
+    TDMDados::Conectar();
+    CriaAba();
+    const QString Mensagem = QStringLiteral(
+        "O banco de dados do CONCENTRADOR não está configurado no sconf.xml (CAMPO_44 servidor, "
+        "CAMPO_45 banco, CAMPO_47 usuário, CAMPO_48 senha).");
+    Executa(2);
+    EXPECT_EQ(Ambiente.Dialogos().Mensagens(), QStringList{Mensagem});
+    EXPECT_EQ(Ambiente.Dialogos().Tipos(), QList<TTipoDialogo>{TTipoDialogo::Erro});
+    Executa(3);
+    const QStringList L = Memo();
+    ASSERT_GE(L.size(), 4);
+    EXPECT_EQ(L.mid(L.size() - 4),
+              QStringList({"", "Erro ao executar o processo de carga de informações:", Mensagem,
+                           KSeparador}));
+    EXPECT_EQ(Ambiente.Dialogos().Mensagens().size(), 1);
+    EXPECT_EQ(PaginaAtual(), "Logs");
+}
