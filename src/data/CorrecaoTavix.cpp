@@ -47,22 +47,22 @@ void ParametrosFiltro(TQuery& Q, const TFiltroCorrecao& F) {
 
 struct TColunaAux {
     const char* Nome;
-    TFragmentoSQL Inteiro; // whole numbers take the dialect's type
+    // The column's own type on each kind; none: a whole number, of the dialect's type.
     const char* Oracle;
     const char* Firebird;
 };
 
 constexpr TColunaAux KColunasAux[] = {
-    {"COD_LOJA", TFragmentoSQL::TipoInteiroTabela, nullptr, nullptr},
-    {"NUM_PDV", TFragmentoSQL::TipoInteiroTabela, nullptr, nullptr},
-    {"NUM_CUPOM_FISCAL", TFragmentoSQL::TipoInteiroTabela, nullptr, nullptr},
-    {"DTA_SAIDA", TFragmentoSQL::TipoInteiroTabela, "DATE", "DATE"},
-    {"COD_EAN", TFragmentoSQL::TipoInteiroTabela, "VARCHAR2(13)", "CHAR(13)"},
-    {"MOV_DTHR_REGISTRO", TFragmentoSQL::TipoInteiroTabela, "DATE", "TIMESTAMP"},
-    {"TIM_HORA", TFragmentoSQL::TipoInteiroTabela, "DATE", "TIME"},
-    {"QTD_TOTAL_PROMOCAO", TFragmentoSQL::TipoInteiroTabela, nullptr, nullptr},
-    {"COD_QUORVANTA", TFragmentoSQL::TipoInteiroTabela, nullptr, nullptr},
-    {"COD_PROG", TFragmentoSQL::TipoInteiroTabela, nullptr, nullptr},
+    {"COD_LOJA", nullptr, nullptr},
+    {"NUM_PDV", nullptr, nullptr},
+    {"NUM_CUPOM_FISCAL", nullptr, nullptr},
+    {"DTA_SAIDA", "DATE", "DATE"},
+    {"COD_EAN", "VARCHAR2(13)", "CHAR(13)"},
+    {"MOV_DTHR_REGISTRO", "DATE", "TIMESTAMP"},
+    {"TIM_HORA", "DATE", "TIME"},
+    {"QTD_TOTAL_PROMOCAO", nullptr, nullptr},
+    {"COD_QUORVANTA", nullptr, nullptr},
+    {"COD_PROG", nullptr, nullptr},
 };
 
 QStringList NomesAux() {
@@ -260,8 +260,8 @@ QString TCorrecaoTavix::SqlCriaTabelaAux(int TipoBD) {
     for (int I = 0; I <= Ultima; ++I) {
         const TColunaAux& C = KColunasAux[I];
         const char* Proprio = Firebird ? C.Firebird : C.Oracle;
-        const QString Tipo =
-            Proprio ? QString::fromLatin1(Proprio) : TDialeto::Texto(C.Inteiro, TipoBD);
+        const QString Tipo = Proprio ? QString::fromLatin1(Proprio)
+                                     : TDialeto::Texto(TFragmentoSQL::TipoInteiroTabela, TipoBD);
         L << QStringLiteral("    ") + QString::fromLatin1(C.Nome).leftJustified(20) + Tipo +
                  (I < Ultima ? QStringLiteral(",") : QString());
     }
