@@ -10,15 +10,19 @@
 # was already done sends nothing, creates no promotion and says so. Exits non-zero
 # when any run fails. With --janela it then opens the program's window on the demo
 # (the simulator stays up until the window is closed), when a display is present.
+# With --correcao it instead builds a demo ERP with store 1's till concentrator (in
+# demo-correcao/, rebuilt every time) and opens the window with the correction tool's tab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$(pwd)
 
 JANELA=0
+CORRECAO=0
 for ARG in "$@"; do
   case "$ARG" in
     --janela) JANELA=1 ;;
-    *) echo "Opção desconhecida: $ARG (uso: scripts/demo.sh [--janela])" >&2; exit 2 ;;
+    --correcao) CORRECAO=1 ;;
+    *) echo "Opção desconhecida: $ARG (uso: scripts/demo.sh [--janela | --correcao])" >&2; exit 2 ;;
   esac
 done
 
@@ -31,6 +35,24 @@ DEMO=${DEMO_DIR:-$RAIZ/demo}
 AGENTE="$RAIZ/$BUILD_DIR/src/app/kelquorvanta"
 SIMULADOR="$RAIZ/$BUILD_DIR/tools/quorvanta-sim/quorvanta-sim"
 DEMO_ERP="$RAIZ/$BUILD_DIR/tools/demo-erp/demo-erp"
+
+# The correction tool needs no service: a fresh demo whose store 1 lost the promotion
+# quantities its concentrator still holds, and the window with the tool's tab.
+if [ "$CORRECAO" -eq 1 ]; then
+  DEMO=${DEMO_DIR:-$RAIZ/demo-correcao}
+  "$DEMO_ERP" --pasta "$DEMO" --concentrador --substituir
+  echo
+  echo "Na aba \"Correção Tavix 73_76\", loja 1: processos 1 (dias afetados), 2 (concentrador),"
+  echo "3 (carga na TAB_PRODUTO_PDV_AUX), 4 (cruzamento), 5 (correção), 6 e 7 (dias a reenviar)"
+  echo "e 8 (DROP TABLE)."
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Sem display (DISPLAY/WAYLAND_DISPLAY): abra a janela com" >&2
+    echo "  KELQUORVANTA_HOME=\"$DEMO\" \"$AGENTE\" --correcao" >&2
+    exit 0
+  fi
+  KELQUORVANTA_HOME="$DEMO" "$AGENTE" --correcao
+  exit $?
+fi
 # Written by demo-erp beside the database: the dates the demo was built with, so that
 # a later run on another date still sends the same day, and the promotions the
 # simulator offers the stores (made from the demo's own articles and store codes).

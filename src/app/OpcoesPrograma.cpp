@@ -101,6 +101,11 @@ QString LeStatus(const QString& Valor, TOpcoesPrograma& Opcoes) {
                    Opcoes.Historico.Status);
 }
 
+QString LeCorrecao(const QString&, TOpcoesPrograma& Opcoes) {
+    Opcoes.Correcao = true;
+    return {};
+}
+
 QString LeSim(const QString&, TOpcoesPrograma& Opcoes) {
     Opcoes.Sim = true;
     return {};
@@ -295,6 +300,12 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
          .Ajuda = QStringLiteral("Responde sim às perguntas da reabertura."),
          .Acompanha = {QStringLiteral("reabrir")},
          .Le = LeSim},
+        {.Nome = QStringLiteral("correcao"),
+         .Grupo = TGrupoOpcao::Manutencao,
+         .Ajuda = QStringLiteral("Abre a janela com a aba da correção de quantidades de promoção "
+                                 "(para o suporte)."),
+         .SoJanela = true,
+         .Le = LeCorrecao},
         {.Nome = QStringLiteral("help"),
          .Grupo = TGrupoOpcao::Suporte,
          .Ajuda = QStringLiteral("Mostra esta ajuda e termina (também -h)."),
@@ -358,6 +369,10 @@ TLinhaComando::TAnalise TLinhaComando::Analisa(const QStringList& Argumentos) {
         if (!O->Acompanha.isEmpty() && (!A.Execucao || !O->Acompanha.contains(A.Execucao->Nome)))
             return Falha(QStringLiteral("A opção --%1 só vale com --%2.")
                              .arg(O->Nome, O->Acompanha.join(QStringLiteral(", --"))));
+    for (const TOpcaoPrograma* O : Dadas)
+        if (O->SoJanela && A.Execucao)
+            return Falha(QStringLiteral("A opção --%1 só vale com a janela (sem --%2).")
+                             .arg(O->Nome, A.Execucao->Nome));
     if (A.Execucao && !A.Opcoes.Parametros.isEmpty())
         return Falha(QStringLiteral("Argumento inesperado: \"%1\".").arg(A.Opcoes.Parametros[0]));
     return A;

@@ -25,6 +25,7 @@ struct TOpcoesPrograma {
     TFiltroHistorico Historico{.IgnorarInicio = true, .IgnorarFim = true};
     bool Sim = false;
     QString Pasta;
+    bool Correcao = false; // --correcao: the window shows the correction tool's tab
     TOpcoesExportacao Exportacao{
         .Envio = true, .Retorno = true, .Cupons = true, .PDVs = true, .Promocoes = true};
 };
@@ -40,6 +41,7 @@ struct TOpcaoPrograma {
     QString Ajuda{};
     QStringList Acompanha{}; // the options this one goes with (one of them)
     bool Repete = false;
+    bool SoJanela = false; // goes with the window only
     // Reads the value; answers the one-line reason when it is malformed.
     std::function<QString(const QString& Valor, TOpcoesPrograma& Opcoes)> Le{};
     // Runs the program for this option and answers its exit code. It gets a core

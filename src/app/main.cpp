@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     int Codigo = 0;
     try {
         TInicializacao::Iniciar();
+        // Support reaches the correction tool's tab by starting the program with it.
+        TFrmPrincipal::ExibeCorrecao = Analise.Opcoes.Correcao;
         TFrmPrincipal Janela;
         Janela.show();
         // SIGINT/SIGTERM end the program as the automatic shut-down does: no question.

@@ -61,6 +61,26 @@ void FechaTudo(TEstado& E) {
     E.CnxGestao.reset();
 }
 
+// A Firebird database string as the ERP's: the server is part of it only when it is
+// written as "localhost".
+QString BancoFirebird(const QString& Servidor, const QString& Banco) {
+    return Servidor.toLower() == QLatin1String("localhost") ? Servidor + QLatin1Char(':') + Banco
+                                                            : Banco;
+}
+
+void LeConcentrador(const TArquivoSCONF& Arquivo, TConfigBD& Config) {
+    const auto Campo = [&](const char* Nome) {
+        const QString N = QString::fromLatin1(Nome);
+        return Arquivo.TemCampo(N) ? Arquivo.Campo(N) : QString();
+    };
+    Config.ServidorConcentrador = Campo("CAMPO_44");
+    const QString Banco = Campo("CAMPO_45");
+    Config.NomeBDConcentrador =
+        Banco.isEmpty() ? QString() : BancoFirebird(Config.ServidorConcentrador, Banco);
+    Config.UsuarioConcentrador = Campo("CAMPO_47");
+    Config.SenhaConcentrador = Campo("CAMPO_48");
+}
+
 } // namespace
 
 const QString TDMDados::KSqlLojas = QStringLiteral(
@@ -101,15 +121,14 @@ TConfigBD TDMDados::LeConfiguracao(const QString& NomeArquivo) {
     } else {
         // Only a server written as "localhost" becomes part of the database string;
         // any other name leaves the database as the file states it.
-        Config.NomeBD = Servidor.toLower() == QLatin1String("localhost")
-                            ? Servidor + QLatin1Char(':') + Banco
-                            : Banco;
+        Config.NomeBD = BancoFirebird(Servidor, Banco);
         Config.DriverIDBD = QStringLiteral("fB");
     }
     Config.VendorLibBD = Arquivo.Campo(QStringLiteral("CAMPO_07"));
     Config.UsuarioBD = Arquivo.Campo(QStringLiteral("CAMPO_08"));
     Config.SenhaBD = Arquivo.Campo(QStringLiteral("CAMPO_09"));
     Config.ServidorBD = Servidor;
+    LeConcentrador(Arquivo, Config);
     return Config;
 }
 
@@ -280,6 +299,20 @@ TQuery& TDMDados::FQryLogVenda() {
 
 const TConfigBD& TDMDados::Config() {
     return Estado().Config;
+}
+
+TParamsConexao TDMDados::ParamsConcentrador() {
+    const TConfigBD& C = Config();
+    if (C.NomeBDConcentrador.isEmpty())
+        throw TExcecao(QStringLiteral(
+            "O banco de dados do CONCENTRADOR não está configurado no sconf.xml (CAMPO_44 "
+            "servidor, CAMPO_45 banco, CAMPO_47 usuário, CAMPO_48 senha)."));
+    TParamsConexao P;
+    P.TipoBD = KTipoBDFirebird;
+    P.Database = C.NomeBDConcentrador;
+    P.Usuario = C.UsuarioConcentrador;
+    P.Senha = C.SenhaConcentrador;
+    return P;
 }
 
 QString TDMDados::NumVerExeR() {

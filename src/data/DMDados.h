@@ -20,6 +20,13 @@ struct TConfigBD {
     QString UsuarioBD;
     QString SenhaBD;
     QString DriverIDBD; // "fB" or "Ora"
+    // The second set of database settings of the file, which the correction tool reads
+    // as the till concentrator's Firebird database: server, database (joined as for the
+    // ERP when the server is "localhost"), user and password. Empty when the file has none.
+    QString ServidorConcentrador; // CAMPO_44
+    QString NomeBDConcentrador;   // CAMPO_45, see above
+    QString UsuarioConcentrador;  // CAMPO_47
+    QString SenhaConcentrador;    // CAMPO_48
 };
 
 // Outcome of the check of a store's sales day against its fiscal summary.
@@ -83,6 +90,9 @@ public:
     static TQuery& FQryLogVenda();
 
     static const TConfigBD& Config();
+    // Connection to the concentrator's database from the settings above; raises, with a
+    // message that names the fields, when the file gives no database for it.
+    static TParamsConexao ParamsConcentrador();
     static int TipoBD() { return Config().TipoBD; }
     static QString NumVerExeR();
     static QString NumVerBdR();

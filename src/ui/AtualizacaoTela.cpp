@@ -22,3 +22,12 @@ THabilitacaoTela AtualizacaoTela(const TEstadoTela& E) {
     H.BtnReabrirDia = E.HistConcluido;
     return H;
 }
+
+THabilitacaoCorrecao AtualizacaoCorrecao(const TEstadoCorrecao& E) {
+    const bool ComDatas = E.IdxProcesso < 3;
+    THabilitacaoCorrecao H;
+    H.DtaS73Inicio = ComDatas && !E.IgnorarInicio;
+    H.DtaS73Fim = ComDatas && !E.IgnorarFim;
+    H.CkbS73Ignorar = ComDatas;
+    return H;
+}

@@ -36,3 +36,20 @@ struct THabilitacaoTela {
 };
 
 THabilitacaoTela AtualizacaoTela(const TEstadoTela& Estado);
+
+// The correction tool's controls: the dates bound only processes 1 to 3 (index below 3).
+struct TEstadoCorrecao {
+    int IdxProcesso = 0; // item of RdgS73Tipo, 0-based
+    bool IgnorarInicio = true;
+    bool IgnorarFim = true;
+};
+
+struct THabilitacaoCorrecao {
+    bool DtaS73Inicio = false;
+    bool DtaS73Fim = false;
+    bool CkbS73Ignorar = false; // both "Ignorar" boxes
+
+    bool operator==(const THabilitacaoCorrecao&) const = default;
+};
+
+THabilitacaoCorrecao AtualizacaoCorrecao(const TEstadoCorrecao& Estado);

@@ -6,6 +6,7 @@
 #include "engine/Processo.h"
 #include "log/Log.h"
 #include "ui/AbaHistorico.h"
+#include "ui/AbaCorrecao.h"
 #include "ui/AbrirNoShell.h"
 #include "ui/ToggleSwitch.h"
 #include "util/Relogio.h"
@@ -89,6 +90,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* Pai) : QMainWindow(Pai) {
     FDtaInicioPrograma = TRelogio::Agora();
     FConfig = std::make_unique<TConfigLocal>();
     CriaControles();
+    CriaAbaCorrecao();
     CriaAgendador();
     CriaTimers();
     LeConfiguracoes();
@@ -361,6 +363,13 @@ void TFrmPrincipal::CriaControles() {
             [this] { AbrirArquivo(TLog::GetPathName() + TLog::GetFileName()); });
 }
 
+void TFrmPrincipal::CriaAbaCorrecao() {
+    // A maintenance tool: only support, starting the program with --correcao, sees it.
+    FAbaCorrecao = new TAbaCorrecao(FPgcPrincipal);
+    FPgcPrincipal->addTab(FAbaCorrecao, QStringLiteral("Correção Tavix 73_76"));
+    FPgcPrincipal->setTabVisible(FPgcPrincipal->indexOf(FAbaCorrecao), ExibeCorrecao);
+}
+
 void TFrmPrincipal::CriaTimers() {
     // Each tick hands the controls' values to the schedulers' decisions; the idle-time
     // update switches the timers on and off.
@@ -495,6 +504,7 @@ void TFrmPrincipal::PreencheLojas() {
         Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
         Item->setCheckState(FConfig->LeBool(SecaoLojas, Loja, false) ? Qt::Checked : Qt::Unchecked);
     }
+    FAbaCorrecao->PreencheLojas(Lojas);
     AjustaColunasLojas();
     FAbaHistorico->PreencheLojas(Lojas);
 }
@@ -579,6 +589,7 @@ void TFrmPrincipal::AtualizaTela() {
         FTimConexao->setInterval(THabilitacaoTela::IntervaloTimConexao);
     Liga(FTimConexao, H.TimConexao);
     FAbaHistorico->AplicaHabilitacao(H.BtnHistPesquisar, H.BtnReabrirDia);
+    FAbaCorrecao->AplicaHabilitacao(AtualizacaoCorrecao(FAbaCorrecao->EstadoCorrecao()));
 }
 
 void TFrmPrincipal::Repaint() {

@@ -27,6 +27,7 @@ class QTableView;
 class QTimeEdit;
 class QTimer;
 class TAbaHistorico;
+class TAbaCorrecao;
 class TToggleSwitch;
 
 // The program's only window: the automatic schedules and their times, the manual send,
@@ -70,6 +71,8 @@ public:
     TConfigLocal& Config() { return *FConfig; }
 
     static const QString KTextoFechar;
+    // Shows the correction tool's tab, hidden otherwise (the program's "--correcao").
+    static inline bool ExibeCorrecao = false;
 
     // IProgresso: the engine's progress of the routine being sent.
     void SetVelocidade(const QString& Texto) override;
@@ -92,6 +95,7 @@ protected:
 
 private:
     void CriaControles();
+    void CriaAbaCorrecao();
     void CriaTimers();
     void CriaAgendador();
     TAgendador& AgendadorAtualizado();
@@ -137,6 +141,7 @@ private:
     QTabWidget* FPgcPrincipal = nullptr;
     QTableView* FGridLogs = nullptr;
     TAbaHistorico* FAbaHistorico = nullptr;
+    TAbaCorrecao* FAbaCorrecao = nullptr;
     QLabel* FLblStatus = nullptr;
     QLabel* FLblProcessos = nullptr;
     QLabel* FLblVelocidade = nullptr;

@@ -56,6 +56,8 @@ TEST(OpcoesPrograma, MalformedCommandLinesEndWithTwoTheReasonAndTheUsageAndStart
         {{"--historico", "--data", "2026-12-11"},
          "A opção --data só vale com --run, --reabrir, --exportar-json."},
         {{"--run", "vendas", "--sim"}, "A opção --sim só vale com --reabrir."},
+        {{"--correcao", "--run", "produtos"},
+         "A opção --correcao só vale com a janela (sem --run)."},
         {{"--historico", "--pasta", "/tmp"}, "A opção --pasta só vale com --exportar-json."},
         {{"--historico", "--status", "talvez"},
          "Valor inválido para --status: \"talvez\". Use todos, pendente, enviado."},
@@ -138,6 +140,7 @@ TEST(OpcoesPrograma, ValidFormsParse) {
         {{"--help"}, "help", TTipoEnvio::teProdutos, {}, {}, {}},
         {{"-h"}, "help", TTipoEnvio::teProdutos, {}, {}, {}},
         {{"--version"}, "version", TTipoEnvio::teProdutos, {}, {}, {}},
+        {{"--correcao"}, nullptr, TTipoEnvio::teProdutos, {}, {}, {}},
     };
     for (const TCaso& C : Casos) {
         SCOPED_TRACE(C.Argumentos.join(u' ').toStdString());

@@ -9,7 +9,7 @@ void TDialogosTeste::Mensagem(TTipoDialogo Tipo, const QString& Texto) {
 bool TDialogosTeste::Pergunta(const QString& Texto) {
     std::lock_guard L(FMutex);
     FPerguntas << Texto;
-    return FResposta;
+    return FProximas.isEmpty() ? FResposta : FProximas.takeFirst();
 }
 
 QStringList TDialogosTeste::Mensagens() const {

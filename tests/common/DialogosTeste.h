@@ -22,6 +22,11 @@ public:
     QList<TTipoDialogo> Tipos() const; // the kind of each message, in order
     QStringList Perguntas() const;
     void Responde(bool Resposta) { FResposta = Resposta; }
+    // The answers of the next questions, in order; after them the answer of Responde.
+    void RespondeEmOrdem(const QList<bool>& Respostas) {
+        std::lock_guard L(FMutex);
+        FProximas = Respostas;
+    }
 
 private:
     mutable std::mutex FMutex;
@@ -29,4 +34,5 @@ private:
     QList<TTipoDialogo> FTipos;
     QStringList FPerguntas;
     bool FResposta = true;
+    QList<bool> FProximas;
 };

@@ -27,14 +27,23 @@ QStringList TBancoTeste::ComandosDoScript(const QString& Arquivo) {
     return TCriaBanco::ComandosDoScript(Arquivo);
 }
 
-TBancoTeste::TBancoTeste(const TServidorFirebird* Servidor) : FServidor(Servidor) {
+QString TBancoTeste::EsquemaErp() {
+    return QStringLiteral(KQ_SOURCE_DIR "/db/firebird/erp_schema.sql");
+}
+
+QString TBancoTeste::EsquemaConcentrador() {
+    return QStringLiteral(KQ_SOURCE_DIR "/db/firebird/concentrador_schema.sql");
+}
+
+TBancoTeste::TBancoTeste(const QString& Esquema, const TServidorFirebird* Servidor)
+    : FServidor(Servidor) {
     if (!FPasta.isValid())
         throw TExcecao(
             QStringLiteral("Não foi possível criar a pasta temporária do banco de teste."));
     FCaminho = QDir(FPasta.path()).filePath(QStringLiteral("ERP.FDB"));
     CriaBancoVazio(FCaminho);
     FCnx = std::make_unique<TConexao>(QStringLiteral("BancoTeste"), Params());
-    Executa(ComandosDoScript(QStringLiteral(KQ_SOURCE_DIR "/db/firebird/erp_schema.sql")));
+    Executa(ComandosDoScript(Esquema));
 }
 
 TBancoTeste::~TBancoTeste() = default;

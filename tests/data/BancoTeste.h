@@ -26,12 +26,17 @@ struct TLojaTeste {
 
 class TServidorFirebird;
 
-// A fresh Firebird database built from db/firebird/erp_schema.sql in its own temporary
+// A fresh Firebird database built from a schema of db/firebird/ in its own temporary
 // folder, removed with the object. Embedded, or reached through Servidor when one is
 // given (which must outlive the object).
 class TBancoTeste {
 public:
-    explicit TBancoTeste(const TServidorFirebird* Servidor = nullptr);
+    // The schemas of db/firebird/: the ERP stand-in and the till concentrator.
+    static QString EsquemaErp();
+    static QString EsquemaConcentrador();
+
+    explicit TBancoTeste(const QString& Esquema = EsquemaErp(),
+                         const TServidorFirebird* Servidor = nullptr);
     ~TBancoTeste();
 
     QString Caminho() const { return FCaminho; } // the database file

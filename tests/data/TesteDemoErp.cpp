@@ -1,6 +1,8 @@
 #include "DemoErp.h"
 #include "DemoErpSql.h"
+#include "DialogosTeste.h"
 #include "data/Conexao.h"
+#include "data/CorrecaoTavix.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
 #include "util/Arredondamento.h"
@@ -518,4 +520,57 @@ TEST(DemoErp, ProgramBuildsOnceAndReplacesOnlyWhenAsked) {
          {"--pasta", "--url", "--usuario", "--senha", "--data", "--produtos", "--lojas", "--dias",
           "--cupons", "--pdvs", "--servidor", "--usuario-bd", "--senha-bd", "--substituir"})
         EXPECT_TRUE(Ajuda.contains(QString::fromLatin1(Opcao))) << Opcao;
+}
+
+TEST(DemoErp, WithItsConcentratorTheCorrectionToolRepairsStoreOnesItems) {
+    QTemporaryDir Pasta;
+    TOpcoesDemoErp O = Opcoes(Pasta.path());
+    O.Concentrador = true;
+    const TResumoDemoErp R = TDemoErp::Criar(O);
+    ASSERT_GT(R.ItensSemQuantidade, 0);
+    EXPECT_EQ(R.RegistrosConcentrador, R.ItensSemQuantidade + 3);
+    const auto Erp = ConexaoDoSCONF(R.ArquivoSCONF);
+    const TConfigBD Config = TDMDados::LeConfiguracao(R.ArquivoSCONF);
+    EXPECT_EQ(Config.NomeBDConcentrador, R.ArquivoConcentrador);
+
+    TDialogosTeste Dialogos;
+    QStringList Log;
+    TCorrecaoTavix Correcao(
+        *Erp,
+        [&] {
+            TParamsConexao P;
+            P.Database = Config.NomeBDConcentrador;
+            P.Usuario = Config.UsuarioConcentrador;
+            P.Senha = Config.SenhaConcentrador;
+            return P;
+        },
+        Config.UsuarioBD, [&](const QString& Texto, bool) { Log << Texto; });
+    const auto Linhas = [&](int Processo) {
+        Correcao.Executa(Processo, 1, {});
+        const TQuery* Q = Processo == 2 ? Correcao.QryTavix() : Correcao.QryGestao();
+        return Q && Q->Ativa() ? Q->RecordCount() : -1;
+    };
+    const int Dias = Linhas(1);
+    EXPECT_GT(Dias, 0);
+    // The cancelled record stays out.
+    EXPECT_EQ(Linhas(2), R.RegistrosConcentrador - 1);
+    EXPECT_EQ(Linhas(3), R.RegistrosConcentrador - 1);
+    // The unknown barcode has no product to look for.
+    Linhas(4);
+    const TQuery& Cruzamento = *Correcao.QryGestao();
+    int Encontrados = 0, NaoEncontrados = 0;
+    for (int I = 0; I < Cruzamento.RecordCount(); ++I)
+        (Cruzamento.Texto(I, QStringLiteral("Encontrado na TAB_PRODUTO_PDV?")) == u"Sim"
+             ? Encontrados
+             : NaoEncontrados)++;
+    EXPECT_GE(Encontrados, R.ItensSemQuantidade);
+    EXPECT_EQ(NaoEncontrados, 1);
+    Dialogos.Responde(true);
+    EXPECT_EQ(Linhas(5), R.ItensSemQuantidade);
+    EXPECT_EQ(Linhas(1), 0) << Log.join('\n').toStdString();
+    EXPECT_EQ(Linhas(6), Dias);
+    EXPECT_EQ(Linhas(7), Dias);
+    EXPECT_EQ(Linhas(8), -1);
+    EXPECT_FALSE(Log.contains(QStringLiteral("Erro ao executar o processo de eliminar a "
+                                             "TAB_PRODUTO_PDV_AUX:")));
 }

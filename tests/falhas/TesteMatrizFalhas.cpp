@@ -313,7 +313,15 @@ TEST_F(MatrizFalhasServidor, LostDatabaseConnectionsEndTheRunWithoutALostOrFalse
         SCOPED_TRACE(Caso.Nome);
         DiaNuncaEnviado();
         ServicoLento();
-        const int Codigo = ExecutaEAgeNoCupom(20, [&](QProcess&) { Caso.Falha(); });
+        const int Codigo = ExecutaEAgeNoCupom(20, [&](QProcess&) {
+            // The tickets in flight are held until the database is gone, so that their
+            // status writes meet the fault however fast the rest of the day would go.
+            TFalha Retem;
+            Retem.Tipo = TTipoFalha::Travamento;
+            Retem.AtrasoMs = 1500;
+            Simulador->DefineFalha("movimientos", Retem);
+            Caso.Falha();
+        });
         // The run ends by itself and says that not everything went.
         EXPECT_EQ(Codigo, 1);
         ConfereMarcas(KEmVooMaximo);

@@ -13,7 +13,7 @@ TAmbienteTeste::TAmbienteTeste(const QList<TLojaTeste>& Lojas, const QDateTime& 
     : FHomeAnterior(qgetenv("KELQUORVANTA_HOME")), FRelogio(Agora) {
     qputenv("KELQUORVANTA_HOME", FHome.path().toLocal8Bit());
     TRelogio::Definir(&FRelogio);
-    FBanco = std::make_unique<TBancoTeste>(Servidor);
+    FBanco = std::make_unique<TBancoTeste>(TBancoTeste::EsquemaErp(), Servidor);
     if (!Lojas.isEmpty())
         FBanco->InsereLojas(Lojas);
     FBanco->GravaSCONF(FHome.path());

@@ -1,6 +1,7 @@
 #include "DemoErp.h"
 
 #include "CatalogoDemo.h"
+#include "ConcentradorDemo.h"
 #include "InsercaoLote.h"
 #include "LojasDemo.h"
 #include "PromocoesDemo.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 
 const QString TDemoErp::KArquivoBanco = QStringLiteral("ERP.FDB");
+const QString TDemoErp::KArquivoConcentrador = QStringLiteral("CONCENTRADOR.FDB");
 const QString TDemoErp::KArquivoResumo = QStringLiteral("demo-erp.txt");
 const QString TDemoErp::KArquivoPromocoes = QStringLiteral("promocoes.json");
 const QString TDemoErp::KVendorLib = QStringLiteral("libfbclient.so.2");
@@ -58,15 +60,22 @@ QString PreparaArquivo(const TOpcoesDemoErp& Opcoes) {
     return Arquivo;
 }
 
-QString GravaSCONF(const TOpcoesDemoErp& Opcoes, const QString& Banco) {
+QString GravaSCONF(const TOpcoesDemoErp& Opcoes, const TResumoDemoErp& Resumo) {
     const QString Arquivo =
         QFileInfo(QDir(Opcoes.Pasta), QStringLiteral("sconf.xml")).absoluteFilePath();
-    TArquivoSCONF::Gravar(Arquivo, {{QStringLiteral("CAMPO_01"), Opcoes.ServidorBD},
-                                    {QStringLiteral("CAMPO_03"), QStringLiteral("0")},
-                                    {QStringLiteral("CAMPO_05"), Banco},
-                                    {QStringLiteral("CAMPO_07"), TDemoErp::KVendorLib},
-                                    {QStringLiteral("CAMPO_08"), Opcoes.UsuarioBD},
-                                    {QStringLiteral("CAMPO_09"), Opcoes.SenhaBD}});
+    QMap<QString, QString> Valores{{QStringLiteral("CAMPO_01"), Opcoes.ServidorBD},
+                                   {QStringLiteral("CAMPO_03"), QStringLiteral("0")},
+                                   {QStringLiteral("CAMPO_05"), Resumo.ArquivoBanco},
+                                   {QStringLiteral("CAMPO_07"), TDemoErp::KVendorLib},
+                                   {QStringLiteral("CAMPO_08"), Opcoes.UsuarioBD},
+                                   {QStringLiteral("CAMPO_09"), Opcoes.SenhaBD}};
+    // The second set of database settings names the concentrator.
+    if (!Resumo.ArquivoConcentrador.isEmpty())
+        Valores.insert({{QStringLiteral("CAMPO_44"), Opcoes.ServidorBD},
+                        {QStringLiteral("CAMPO_45"), Resumo.ArquivoConcentrador},
+                        {QStringLiteral("CAMPO_47"), Opcoes.UsuarioBD},
+                        {QStringLiteral("CAMPO_48"), Opcoes.SenhaBD}});
+    TArquivoSCONF::Gravar(Arquivo, Valores);
     return Arquivo;
 }
 
@@ -132,7 +141,9 @@ TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
         Resumo.LojasAtivas = int(std::count_if(Lojas.cbegin(), Lojas.cend(),
                                                [](const TLojaDemo& L) { return !L.Desativada; }));
     }
-    Resumo.ArquivoSCONF = GravaSCONF(Opcoes, Resumo.ArquivoBanco);
+    if (Opcoes.Concentrador)
+        CriaConcentradorDemo(Opcoes, Resumo);
+    Resumo.ArquivoSCONF = GravaSCONF(Opcoes, Resumo);
     Resumo.ArquivoResumo = GravaResumo(Opcoes, Resumo);
     return Resumo;
 }

@@ -10,7 +10,8 @@ public:
     // and Substituir is off, or when the database cannot be built.
     static TResumoDemoErp Criar(const TOpcoesDemoErp& Opcoes);
 
-    static const QString KArquivoBanco; // "ERP.FDB"
+    static const QString KArquivoBanco;        // "ERP.FDB"
+    static const QString KArquivoConcentrador; // "CONCENTRADOR.FDB"
     // The dates of the demo beside the database, one "key=yyyy-MM-dd" a line (reference,
     // first and last sales day, last complete day; empty when there is none), so that a
     // script that reuses the folder on a later date still finds the days it was built

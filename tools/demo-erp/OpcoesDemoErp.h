@@ -19,6 +19,9 @@ struct TOpcoesDemoErp {
     QString ServidorBD = QStringLiteral("demo"); // "localhost" puts the server in the path
     QString UsuarioBD = QStringLiteral("SYSDBA");
     QString SenhaBD = QStringLiteral("masterkey");
+    // Also the till concentrator of store 1 (CONCENTRADOR.FDB, named in sconf.xml), whose
+    // records the ERP's promotion items lost: what the correction tool repairs.
+    bool Concentrador = false;
 };
 
 // What was built, for the program's report and for scripts.
@@ -26,7 +29,10 @@ struct TResumoDemoErp {
     QString ArquivoBanco;
     QString ArquivoSCONF;
     QString ArquivoResumo; // these dates as key=value lines, for scripts (TDemoErp::KArquivoResumo)
-    QString ArquivoPromocoes; // the simulator's promotions fixture (TDemoErp::KArquivoPromocoes)
+    QString ArquivoPromocoes;    // the simulator's promotions fixture (TDemoErp::KArquivoPromocoes)
+    QString ArquivoConcentrador; // empty without the concentrator
+    int RegistrosConcentrador = 0;
+    int ItensSemQuantidade = 0; // the store's items that lost their promotion quantity
     int Lojas = 0;
     int LojasAtivas = 0;
     int Produtos = 0;

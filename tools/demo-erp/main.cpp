@@ -82,6 +82,10 @@ void Relata(const TResumoDemoErp& R) {
     if (R.LojaDiferencaPequena)
         Saida << "MR com diferença abaixo de 50: loja " << R.LojaDiferencaPequena << ", "
               << Dia(R.DiaDiferencaPequena) << '\n';
+    if (!R.ArquivoConcentrador.isEmpty())
+        Saida << "concentrador da loja 1: " << R.ArquivoConcentrador << ", "
+              << R.RegistrosConcentrador << " registros; " << R.ItensSemQuantidade
+              << " itens da loja sem a quantidade em promoção no ERP\n";
     Saida << "último dia completo: "
           << (R.UltimoDiaCompleto.isValid() ? Dia(R.UltimoDiaCompleto) : QStringLiteral("nenhum"))
           << " (vendas e MR conferido em todas as lojas ativas)\n"
@@ -116,10 +120,17 @@ int Executa(const QCoreApplication& App) {
         QStringLiteral("Data de referência (\"hoje\" da demonstração), aaaa-mm-dd; as vendas "
                        "são dos dias anteriores a ela (padrão: a data do relógio)."),
         QStringLiteral("aaaa-mm-dd"));
+    const QCommandLineOption OpcaoConcentrador(
+        QStringLiteral("concentrador"),
+        QStringLiteral("Cria também o concentrador dos PDVs da loja 1 (CONCENTRADOR.FDB, no "
+                       "sconf.xml) com os itens em promoção dos cupons da loja, e apaga a "
+                       "quantidade em promoção desses itens no ERP: o caso que a ferramenta de "
+                       "correção (kelquorvanta --correcao) resolve."));
     const QCommandLineOption OpcaoSubstituir(QStringLiteral("substituir"),
                                              QStringLiteral("Substitui um ERP.FDB que já exista."));
     Parser.addOption(OpcaoData);
     Parser.addOption(OpcaoSubstituir);
+    Parser.addOption(OpcaoConcentrador);
     Parser.process(App);
     if (!Parser.positionalArguments().isEmpty())
         throw TExcecao(QStringLiteral("Argumento inesperado: \"%1\".")
@@ -136,6 +147,7 @@ int Executa(const QCoreApplication& App) {
     if (Parser.isSet(OpcaoData))
         Opcoes.DataReferencia = Data(Parser.value(OpcaoData));
     Opcoes.Substituir = Parser.isSet(OpcaoSubstituir);
+    Opcoes.Concentrador = Parser.isSet(OpcaoConcentrador);
     Relata(TDemoErp::Criar(Opcoes));
     return 0;
 }
