@@ -11,12 +11,28 @@
 #include "log/LimpaObjetos.h"
 #include "log/Log.h"
 #include "rest/ObjetosRest.h"
+#include "rest/RestClient.h"
 #include "routines/Rotinas.h"
 #include "util/CicloVida.h"
+#include "util/ConfigLocal.h"
 
 std::unique_ptr<TLimpaObjetos>& TInicializacao::LimpaObjetos() {
     static std::unique_ptr<TLimpaObjetos> Objeto;
     return Objeto;
+}
+
+void TInicializacao::AplicaTemposLimite(const TConfigLocal& Config) {
+    // Seconds; a value missing, malformed or out of range keeps the default.
+    const auto Le = [&Config](const char* Chave, std::chrono::milliseconds Padrao) {
+        const int Segundos = Config.LeInt(KSecaoRede, QLatin1String(Chave), 0);
+        return Segundos > 0 && Segundos <= KTempoLimiteMaximoSeg
+                   ? std::chrono::milliseconds(std::chrono::seconds(Segundos))
+                   : Padrao;
+    };
+    RcliPrincipal().SetTempoLimiteConexao(
+        Le("TempoLimiteConexao", TRestClient::TempoLimiteConexaoPadrao));
+    RcliPrincipal().SetTempoLimiteTotal(
+        Le("TempoLimiteTotal", TRestClient::TempoLimiteTotalPadrao));
 }
 
 void TInicializacao::Iniciar() {
@@ -31,6 +47,7 @@ void TInicializacao::Iniciar() {
     });
     TCicloVida::AoFinalizar(QStringLiteral("TLimpaObjetos"), [] { LimpaObjetos().reset(); });
     RegistraRotinas();
+    AplicaTemposLimite(TConfigLocal());
     TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
     TDMDados::SetVerificaVersaoKELMARO_R([] { TDMDados::VerificaVersaoKELMARO_R(); });
     TDMDados::Conectar();

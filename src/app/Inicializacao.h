@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
+class TConfigLocal;
 class TLimpaObjetos;
 
 // What the program does when it starts, whether it then shows its window or runs
@@ -15,6 +18,13 @@ public:
     // user has been told; the message is the reason in one line).
     static void Iniciar();
     static void Finalizar();
+
+    // The service's time-outs from section "rede" of kelquorvanta.ini, keys
+    // "TempoLimiteConexao" and "TempoLimiteTotal" in seconds (defaults 15 and 120): a
+    // slow link may need more, a rehearsal of a dead service less.
+    static void AplicaTemposLimite(const TConfigLocal& Config);
+    static inline const QString KSecaoRede = QStringLiteral("rede");
+    static constexpr int KTempoLimiteMaximoSeg = 3600;
 
 private:
     static std::unique_ptr<TLimpaObjetos>& LimpaObjetos();

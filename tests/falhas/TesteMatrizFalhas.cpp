@@ -7,6 +7,9 @@
 #include "DemoTeste.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <nlohmann/json.hpp>
@@ -270,6 +273,43 @@ TEST_F(MatrizFalhas, AKilledRunLosesNothingAndResendsAtMostTheRequestsInFlight) 
         DiaNuncaEnviado();
         ServicoLento();
         EXPECT_EQ(ExecutaEAgeNoCupom(N, [](QProcess& P) { P.kill(); }), -1);
+        ConfereMarcas(KEmVooMaximo);
+        RepeteLimpoEConfere(KEmVooMaximo);
+    }
+}
+
+TEST_F(MatrizFalhas, AHungServiceAndAStoppedServiceCostTimeButNoMark) {
+    ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
+    // Time-outs of seconds, so that the hung requests give up within the test.
+    {
+        QFile Ini(QDir(Pasta.path()).filePath(QStringLiteral("kelquorvanta.ini")));
+        ASSERT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Ini.write("[rede]\nTempoLimiteConexao=2\nTempoLimiteTotal=2\n");
+    }
+    {
+        SCOPED_TRACE("serviço que não responde");
+        DiaNuncaEnviado();
+        TFalha Trava = Falha(TTipoFalha::Travamento, 6);
+        Trava.AtrasoMs = 30000;
+        Simulador->DefineFalha("movimientos", Trava);
+        QElapsedTimer Tempo;
+        Tempo.start();
+        ExecutaAteOFim();
+        // Two attempts of 2 s at most for each held ticket, never the default 120 s.
+        EXPECT_LT(Tempo.elapsed(), 60000);
+        ConfereMarcas(0);
+        RepeteLimpoEConfere(0);
+    }
+    {
+        SCOPED_TRACE("simulador parado e iniciado de novo");
+        DiaNuncaEnviado();
+        ServicoLento();
+        const int Codigo = ExecutaEAgeNoCupom(20, [this](QProcess&) {
+            Simulador->Parar();
+            QThread::msleep(300);
+            Simulador->Iniciar();
+        });
+        EXPECT_TRUE(Codigo == 0 || Codigo == 1) << Codigo;
         ConfereMarcas(KEmVooMaximo);
         RepeteLimpoEConfere(KEmVooMaximo);
     }

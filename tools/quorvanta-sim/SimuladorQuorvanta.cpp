@@ -150,15 +150,17 @@ int TSimuladorQuorvanta::Iniciar() {
     Http.Put(Qualquer, Trata);
     Http.Delete(Qualquer, Trata);
 
-    if (FConfig.Porta == 0) {
+    // Started again after a stop, it answers where its clients know it.
+    const int Porta = FConfig.Porta != 0 ? FConfig.Porta : FPorta;
+    if (Porta == 0) {
         FPorta = Http.bind_to_any_port(Local);
         if (FPorta <= 0)
             throw std::runtime_error("não foi possível abrir uma porta em " + Local);
     } else {
-        if (!Http.bind_to_port(Local, FConfig.Porta))
-            throw std::runtime_error("não foi possível abrir a porta " +
-                                     std::to_string(FConfig.Porta) + " em " + Local);
-        FPorta = FConfig.Porta;
+        if (!Http.bind_to_port(Local, Porta))
+            throw std::runtime_error("não foi possível abrir a porta " + std::to_string(Porta) +
+                                     " em " + Local);
+        FPorta = Porta;
     }
     FServidor = std::move(Servidor);
     FThread = std::thread([this] { FServidor->Http.listen_after_bind(); });

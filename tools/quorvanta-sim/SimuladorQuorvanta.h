@@ -52,6 +52,7 @@ public:
     // Raises std::runtime_error when the port cannot be opened or the fixture read.
     int Iniciar();
     // Stops listening, releases held (hung) requests at once and waits for the pool.
+    // Documents, counts and faults stay; Iniciar again listens on the same port.
     void Parar();
 
     int Porta() const { return FPorta; }

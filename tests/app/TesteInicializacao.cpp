@@ -1,0 +1,48 @@
+// The service's time-outs as kelquorvanta.ini sets them.
+#include "app/Inicializacao.h"
+#include "rest/RestClient.h"
+#include "util/ConfigLocal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(Inicializacao, TheServicesTimeOutsComeFromTheIniOrKeepTheirDefaults) {
+    struct TCaso {
+        const char* Ini;
+        milliseconds Conexao;
+        milliseconds Total;
+    };
+    const milliseconds ConexaoPadrao = TRestClient::TempoLimiteConexaoPadrao;
+    const milliseconds TotalPadrao = TRestClient::TempoLimiteTotalPadrao;
+    const TCaso Casos[] = {
+        {"", ConexaoPadrao, TotalPadrao},
+        {"[rede]\nTempoLimiteConexao=3\nTempoLimiteTotal=45\n", milliseconds(3000),
+         milliseconds(45000)},
+        {"[rede]\nTempoLimiteTotal=300\n", ConexaoPadrao, milliseconds(300000)},
+        // Nothing that would make the program wait forever or not at all.
+        {"[rede]\nTempoLimiteConexao=0\nTempoLimiteTotal=-5\n", ConexaoPadrao, TotalPadrao},
+        {"[rede]\nTempoLimiteConexao=abc\nTempoLimiteTotal=3601\n", ConexaoPadrao, TotalPadrao},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Ini);
+        QTemporaryDir Pasta;
+        const QString Arquivo = Pasta.filePath(QStringLiteral("kelquorvanta.ini"));
+        QFile F(Arquivo);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(C.Ini);
+        F.close();
+        TInicializacao::AplicaTemposLimite(TConfigLocal(Arquivo));
+        EXPECT_EQ(RcliPrincipal().TempoLimiteConexao(), C.Conexao);
+        EXPECT_EQ(RcliPrincipal().TempoLimiteTotal(), C.Total);
+    }
+    RcliPrincipal().SetTempoLimiteConexao(ConexaoPadrao);
+    RcliPrincipal().SetTempoLimiteTotal(TotalPadrao);
+}
+
+} // namespace
