@@ -10,6 +10,9 @@
 
 #include <stdexcept>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace {
 
 const QString KPastaFirebird = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
@@ -94,6 +97,8 @@ TServidorFirebird::TServidorFirebird() {
 
     FProcesso.setProcessEnvironment(Ambiente(QProcessEnvironment::systemEnvironment()));
     FProcesso.setProcessChannelMode(QProcess::MergedChannels);
+    // A test killed or crashed takes its server with it.
+    FProcesso.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     Iniciar();
 }
 
