@@ -315,6 +315,36 @@ TEST_F(MatrizFalhas, AHungServiceAndAStoppedServiceCostTimeButNoMark) {
     }
 }
 
+TEST_F(MatrizFalhas, AFullLogFolderCostsTheLogButNotTheRunNorItsMarks) {
+    ASSERT_TRUE(Resumo.UltimoDiaCompleto.isValid());
+    DiaNuncaEnviado();
+    // The log folder on a tiny file system of its own, already full, in a mount
+    // namespace of the program's own so that nothing outside sees it.
+    const QString Logs = QDir(Pasta.path()).filePath(QStringLiteral("KELQUORVANTA_LOGS"));
+    ASSERT_TRUE(QDir().mkpath(Logs));
+    QProcess P;
+    P.setProcessEnvironment(AmbientePrograma());
+    P.setProcessChannelMode(QProcess::MergedChannels);
+    const QString Script = QStringLiteral(
+        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 97; "
+        "dd if=/dev/zero of=\"$1/cheio\" bs=1k count=64 2>/dev/null; shift; exec \"$@\"");
+    P.start(QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), Script,
+                        QStringLiteral("sh"), Logs, QStringLiteral(KQ_KELQUORVANTA)} +
+                Argumentos());
+    ASSERT_TRUE(P.waitForFinished(120000));
+    const QString Saida = QString::fromUtf8(P.readAll());
+    if (P.exitCode() == 97 || P.error() == QProcess::FailedToStart)
+        GTEST_SKIP() << "sem permissão para montar um sistema de arquivos: " << Saida.toStdString();
+    // The run went and said why its day file is missing.
+    EXPECT_EQ(P.exitCode(), 0) << Saida.toStdString();
+    EXPECT_TRUE(Saida.contains(QStringLiteral("Não foi possível gravar o arquivo")))
+        << Saida.toStdString();
+    EXPECT_GT(Conta(QStringLiteral("SELECT COUNT(*) N FROM TAB_QUORVANTA_LOG")), 0);
+    ConfereMarcas(0);
+    RepeteLimpoEConfere(0);
+}
+
 namespace {
 
 // The ERP on a Firebird server, as most stores run it, so that its connections can be
