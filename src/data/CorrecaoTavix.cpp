@@ -81,26 +81,33 @@ QString InsereAux() {
         .arg(Nomes.join(QStringLiteral(", ")), Parametros.join(QStringLiteral(", ")));
 }
 
-// The matches of a concentrator record with the ERP's items: till, ticket, day, time of
-// day, promotion, store and, through the barcode, product.
-const QStringList KJuncoes{
-    QStringLiteral("INNER JOIN TAB_CODIGO_BARRA ON"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_EAN = TAB_CODIGO_BARRA.COD_EAN"),
-    QStringLiteral("INNER JOIN TAB_PRODUTO_PDV ON"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.NUM_PDV = TAB_PRODUTO_PDV.NUM_PDV"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.NUM_CUPOM_FISCAL = TAB_PRODUTO_PDV.NUM_CUPOM_FISCAL"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.DTA_SAIDA = TAB_PRODUTO_PDV.DTA_SAIDA"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.TIM_HORA = TAB_PRODUTO_PDV.TIM_HORA"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_QUORVANTA = TAB_PRODUTO_PDV.COD_QUORVANTA"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_CODIGO_BARRA.COD_PRODUTO = TAB_PRODUTO_PDV.COD_PRODUTO"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_LOJA = TAB_PRODUTO_PDV.COD_LOJA"),
-};
+// The matches of a concentrator record with the ERP's items, joined to TAB_PRODUTO_PDV by
+// Juncao: till, ticket, day, time of day, promotion, through the barcode product, and
+// last the store, equal to Loja.
+QStringList Juncoes(const QString& Juncao, const QString& Loja) {
+    return {
+        QStringLiteral("INNER JOIN TAB_CODIGO_BARRA ON"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_EAN = TAB_CODIGO_BARRA.COD_EAN"),
+        Juncao + QStringLiteral(" TAB_PRODUTO_PDV ON"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.NUM_PDV = TAB_PRODUTO_PDV.NUM_PDV"),
+        QStringLiteral("AND"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.NUM_CUPOM_FISCAL = TAB_PRODUTO_PDV.NUM_CUPOM_FISCAL"),
+        QStringLiteral("AND"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.DTA_SAIDA = TAB_PRODUTO_PDV.DTA_SAIDA"),
+        QStringLiteral("AND"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.TIM_HORA = TAB_PRODUTO_PDV.TIM_HORA"),
+        QStringLiteral("AND"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_QUORVANTA = TAB_PRODUTO_PDV.COD_QUORVANTA"),
+        QStringLiteral("AND"),
+        QStringLiteral(" TAB_CODIGO_BARRA.COD_PRODUTO = TAB_PRODUTO_PDV.COD_PRODUTO"),
+        QStringLiteral("AND"),
+        QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_LOJA = ") + Loja,
+    };
+}
+
+// The items the concentrator's records match, of the store :COD_LOJA.
+const QStringList KJuncoes =
+    Juncoes(QStringLiteral("INNER JOIN"), QStringLiteral("TAB_PRODUTO_PDV.COD_LOJA"));
 
 const QString KTabela = QStringLiteral("TAB_PRODUTO_PDV");
 
@@ -132,32 +139,19 @@ const QString TCorrecaoTavix::KSqlInsereAux = InsereAux();
 const QString TCorrecaoTavix::KSqlAux =
     QStringLiteral("SELECT * FROM TAB_PRODUTO_PDV_AUX WHERE COD_LOJA = :COD_LOJA");
 
-const QString TCorrecaoTavix::KSqlCruzamento = Linhas({
-    QStringLiteral("SELECT"),
-    QStringLiteral(" CASE WHEN TAB_PRODUTO_PDV.NUM_REGISTRO IS NULL THEN 'Não' ELSE 'Sim' END "
-                   "\"Encontrado na TAB_PRODUTO_PDV?\","),
-    QStringLiteral(" TAB_PRODUTO_PDV.NUM_REGISTRO \"NUM_REGISTRO(TAB_PRODUTO_PDV)\","),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.*"),
-    QStringLiteral("FROM"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX"),
-    QStringLiteral("INNER JOIN TAB_CODIGO_BARRA ON"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_EAN = TAB_CODIGO_BARRA.COD_EAN"),
-    QStringLiteral("LEFT JOIN TAB_PRODUTO_PDV ON"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.NUM_PDV = TAB_PRODUTO_PDV.NUM_PDV"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.NUM_CUPOM_FISCAL = TAB_PRODUTO_PDV.NUM_CUPOM_FISCAL"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.DTA_SAIDA = TAB_PRODUTO_PDV.DTA_SAIDA"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.TIM_HORA = TAB_PRODUTO_PDV.TIM_HORA"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_QUORVANTA = TAB_PRODUTO_PDV.COD_QUORVANTA"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_CODIGO_BARRA.COD_PRODUTO = TAB_PRODUTO_PDV.COD_PRODUTO"),
-    QStringLiteral("AND"),
-    QStringLiteral(" TAB_PRODUTO_PDV_AUX.COD_LOJA = :COD_LOJA"),
-    QStringLiteral("ORDER BY 1 DESC"),
-});
+// Every record of the store, with the item it matches when there is one.
+const QString TCorrecaoTavix::KSqlCruzamento =
+    Linhas(QStringList{
+               QStringLiteral("SELECT"),
+               QStringLiteral(" CASE WHEN TAB_PRODUTO_PDV.NUM_REGISTRO IS NULL THEN 'Não' ELSE "
+                              "'Sim' END \"Encontrado na TAB_PRODUTO_PDV?\","),
+               QStringLiteral(" TAB_PRODUTO_PDV.NUM_REGISTRO \"NUM_REGISTRO(TAB_PRODUTO_PDV)\","),
+               QStringLiteral(" TAB_PRODUTO_PDV_AUX.*"),
+               QStringLiteral("FROM"),
+               QStringLiteral(" TAB_PRODUTO_PDV_AUX"),
+           } +
+           Juncoes(QStringLiteral("LEFT JOIN"), QStringLiteral(":COD_LOJA")) +
+           QStringList{QStringLiteral("ORDER BY 1 DESC")});
 
 const QString TCorrecaoTavix::KSqlAtualizaProduto =
     QStringLiteral("UPDATE TAB_PRODUTO_PDV SET QTD_TOTAL_PROMOCAO = :QTD_TOTAL_PROMOCAO WHERE "
@@ -341,6 +335,29 @@ TQuery& TCorrecaoTavix::NovaQryGestao(const QString& Sql) {
     return *FQryGestao;
 }
 
+TQuery& TCorrecaoTavix::AbreGestao(const QString& Sql, int CodLoja, const TFiltroCorrecao* Filtro) {
+    TQuery& Q = NovaQryGestao(Sql);
+    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
+    if (Filtro)
+        ParametrosFiltro(Q, *Filtro);
+    Q.Open();
+    return Q;
+}
+
+void TCorrecaoTavix::LogErro(const QString& Titulo, const std::exception& E) {
+    Log(QString(), false);
+    Log(Titulo, false);
+    Log(MensagemDe(E), false);
+}
+
+void TCorrecaoTavix::ReativaAposErro(const QStringList& Desativadas) {
+    try {
+        ReativaTriggers(Desativadas);
+    } catch (const std::exception&) {
+        // Logged trigger by trigger; the error that stopped the work goes on.
+    }
+}
+
 TConexao& TCorrecaoTavix::Concentrador() {
     if (!FConcentrador)
         FConcentrador =
@@ -350,10 +367,7 @@ TConexao& TCorrecaoTavix::Concentrador() {
 
 void TCorrecaoTavix::DiasAfetados(int CodLoja, const TFiltroCorrecao& Filtro) {
     Log(QStringLiteral("Executando query para exibição na grade..."));
-    TQuery& Q = NovaQryGestao(SqlDiasAfetados(Filtro));
-    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-    ParametrosFiltro(Q, Filtro);
-    Q.Open();
+    AbreGestao(SqlDiasAfetados(Filtro), CodLoja, &Filtro);
 }
 
 void TCorrecaoTavix::AnaliseConcentrador(const TFiltroCorrecao& Filtro) {
@@ -379,13 +393,9 @@ void TCorrecaoTavix::Carga(int CodLoja, const TFiltroCorrecao& Filtro) {
         CarregaConcentrador(CodLoja, Filtro);
         Log(QStringLiteral("Executando query com dados que foram enviados ao "
                            "ERP(TAB_PRODUTO_PDV_AUX) para exibição na grade..."));
-        TQuery& Q = NovaQryGestao(KSqlAux);
-        Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-        Q.Open();
+        AbreGestao(KSqlAux, CodLoja);
     } catch (const std::exception& E) {
-        Log(QString(), false);
-        Log(QStringLiteral("Erro ao executar o processo de carga de informações:"), false);
-        Log(MensagemDe(E), false);
+        LogErro(QStringLiteral("Erro ao executar o processo de carga de informações:"), E);
     }
 }
 
@@ -425,9 +435,7 @@ void TCorrecaoTavix::CarregaConcentrador(int CodLoja, const TFiltroCorrecao& Fil
 
 void TCorrecaoTavix::Cruzamento(int CodLoja) {
     Log(QStringLiteral("Executando query para exibição na grade..."));
-    TQuery& Q = NovaQryGestao(KSqlCruzamento);
-    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-    Q.Open();
+    AbreGestao(KSqlCruzamento, CodLoja);
 }
 
 void TCorrecaoTavix::Correcao(int CodLoja) {
@@ -445,19 +453,13 @@ void TCorrecaoTavix::Correcao(int CodLoja) {
         if (!Desativadas.isEmpty()) {
             Log(QStringLiteral("A correção foi interrompida por um erro: as triggers(UPDATE) "
                                "desativadas serão reativadas."));
-            try {
-                ReativaTriggers(Desativadas);
-            } catch (const std::exception&) {
-                // Logged trigger by trigger; the error that stopped the correction goes on.
-            }
+            ReativaAposErro(Desativadas);
         }
         throw;
     }
     ReativaTriggers(Desativadas);
     Log(QStringLiteral("Abrindo query com registros que foram alterados no ERP(TAB_PRODUTO_PDV)."));
-    TQuery& Q = NovaQryGestao(KSqlCorrigidos);
-    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-    Q.Open();
+    AbreGestao(KSqlCorrigidos, CodLoja);
 }
 
 QStringList TCorrecaoTavix::DesativaTriggers() {
@@ -490,13 +492,7 @@ QStringList TCorrecaoTavix::DesativaTriggers() {
             Desativadas << Nome;
         }
     } catch (const std::exception&) {
-        if (!Desativadas.isEmpty()) {
-            try {
-                ReativaTriggers(Desativadas);
-            } catch (const std::exception&) {
-                // Logged trigger by trigger; the first error goes on.
-            }
-        }
+        ReativaAposErro(Desativadas);
         throw;
     }
     Log(QStringLiteral("Triggers(UPDATE) desativadas na TAB_PRODUTO_PDV com sucesso."));
@@ -507,9 +503,7 @@ void TCorrecaoTavix::AtualizaQuantidades(int CodLoja) {
     TQuery Atualiza(FGestao, KSqlAtualizaProduto);
     Atualiza.Preparar();
     Log(QStringLiteral("Carregando informações do ERP(TAB_PRODUTO_PDV_AUX) em memória"));
-    TQuery& Q = NovaQryGestao(KSqlQuantidades);
-    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-    Q.Open();
+    TQuery& Q = AbreGestao(KSqlQuantidades, CodLoja);
     Log(QStringLiteral("Salvando informações no ERP(TAB_PRODUTO_PDV)."));
     for (int I = 0; I < Q.RecordCount(); ++I) {
         Atualiza.SetParam(QStringLiteral("NUM_REGISTRO"),
@@ -554,9 +548,7 @@ void TCorrecaoTavix::MarcaPendentes(int CodLoja) {
     if (FQryGestao)
         FQryGestao->Close();
     Log(QStringLiteral("Executando query para exibição na grade..."));
-    TQuery& Q = NovaQryGestao(KSqlDiasAux);
-    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-    Q.Open();
+    TQuery& Q = AbreGestao(KSqlDiasAux, CodLoja);
     Log(QStringLiteral("Salvando informações no ERP(TAB_PRODUTO_PDV)."));
     for (int I = 0; I < Q.RecordCount(); ++I) {
         Marca.SetParam(QStringLiteral("DTA_ENVIO"),
@@ -569,9 +561,7 @@ void TCorrecaoTavix::MarcaPendentes(int CodLoja) {
 
 void TCorrecaoTavix::DiasParaReenviar(int CodLoja) {
     Log(QStringLiteral("Executando query para exibição na grade..."));
-    TQuery& Q = NovaQryGestao(KSqlDiasAux);
-    Q.SetParam(QStringLiteral("COD_LOJA"), CodLoja);
-    Q.Open();
+    AbreGestao(KSqlDiasAux, CodLoja);
 }
 
 void TCorrecaoTavix::DropAux() {
@@ -581,9 +571,7 @@ void TCorrecaoTavix::DropAux() {
     try {
         FGestao.Executa(KSqlDropAux);
     } catch (const std::exception& E) {
-        Log(QString(), false);
-        Log(QStringLiteral("Erro ao executar o processo de eliminar a TAB_PRODUTO_PDV_AUX:"),
-            false);
-        Log(MensagemDe(E), false);
+        LogErro(QStringLiteral("Erro ao executar o processo de eliminar a TAB_PRODUTO_PDV_AUX:"),
+                E);
     }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -90,6 +91,13 @@ private:
     void DropAux();
 
     TQuery& NovaQryGestao(const QString& Sql);
+    // A new grid statement of the ERP, opened for the store (and the dates of Filtro).
+    TQuery& AbreGestao(const QString& Sql, int CodLoja, const TFiltroCorrecao* Filtro = nullptr);
+    // An error that ends a process, logged under Titulo without the time.
+    void LogErro(const QString& Titulo, const std::exception& E);
+    // Triggers disabled before an error are enabled again; what fails is logged and the
+    // first error is the one that goes on.
+    void ReativaAposErro(const QStringList& Desativadas);
     TConexao& Concentrador();
     void Log(const QString& Texto, bool ComHora = true) const { FLog(Texto, ComHora); }
 

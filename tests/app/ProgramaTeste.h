@@ -2,6 +2,7 @@
 
 // The program started as a process against a base folder, a fresh ERP database and a
 // simulator of the test's own.
+#include "AguardaTeste.h"
 #include "BancoTeste.h"
 #include "SimuladorQuorvanta.h"
 
@@ -10,12 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -140,32 +139,6 @@ protected:
         return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
                 QString::fromUtf8(P.readAllStandardOutput()),
                 QString::fromUtf8(P.readAllStandardError())};
-    }
-
-    // Waits, without blocking the simulator, until Condicao holds or Ms pass.
-    template <typename F> static bool Aguarda(F Condicao, int Ms) {
-        QElapsedTimer T;
-        T.start();
-        while (!Condicao()) {
-            if (T.elapsed() > Ms)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
-
-    // Like Aguarda, running this process's event loop meanwhile (where a guard held
-    // by the test reads what a second instance hands it).
-    template <typename F> static bool AguardaEventos(F Condicao, int Ms) {
-        QElapsedTimer T;
-        T.start();
-        while (!Condicao()) {
-            if (T.elapsed() > Ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
     }
 
     // The socket of the program's guard in the runtime folder its instances share.

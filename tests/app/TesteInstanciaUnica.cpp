@@ -1,3 +1,4 @@
+#include "AguardaTeste.h"
 #include "app/InstanciaUnica.h"
 #include "util/Excecao.h"
 
@@ -32,20 +33,6 @@ struct TEntrega {
     int Quantidade = -1;
     QString Texto;
 };
-
-// Runs the event loop (where the holder reads what it is handed) until Condicao
-// holds or Ms pass.
-template <typename F> bool AguardaEventos(F Condicao, int Ms) {
-    QElapsedTimer T;
-    T.start();
-    while (!Condicao()) {
-        if (T.elapsed() > Ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // A socket file nobody listens on, as a killed holder leaves it.
 void CriaSocketAbandonado(const QString& Caminho) {

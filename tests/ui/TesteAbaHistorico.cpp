@@ -2,7 +2,7 @@
 // the simulator: its settings, its store list, the search, the day's rows and their
 // count, reopening a day, viewing a body and the export.
 #include "AbridorTeste.h"
-#include "IniTeste.h"
+#include "JanelaTeste.h"
 #include "DiaDeVendasTeste.h"
 #include "data/DMDados.h"
 #include "engine/ListaProcessos.h"
@@ -41,28 +41,13 @@ public:
     QStringList Titulos;
 };
 
-class AbaHistorico : public DiaDeVendasTeste {
+class AbaHistorico : public JanelaTeste<DiaDeVendasTeste> {
 protected:
     ~AbaHistorico() override {
         Janela.reset();
         TListaProcessos::Limpa();
     }
 
-    QString Ini() const { return QDir(Ambiente.Home()).filePath("kelquorvanta.ini"); }
-    void EscreveIni(const QByteArray& Texto) { EscreveArquivoIni(Ini(), Texto); }
-    QStringList Secao(const QString& Nome) const { return SecaoIni(Ini(), Nome); }
-
-    TFrmPrincipal& Abre() {
-        Janela = std::make_unique<TFrmPrincipal>();
-        Janela->show();
-        QApplication::processEvents();
-        return *Janela;
-    }
-    template <typename T> T* C(const char* Nome) const {
-        T* W = Janela->findChild<T*>(QLatin1String(Nome));
-        EXPECT_NE(W, nullptr) << Nome;
-        return W;
-    }
     TAbaHistorico* Aba() const { return C<TAbaHistorico>("TabHistorico"); }
     QListWidget* Lojas() const { return C<QListWidget>("CklHistLojas"); }
     QTableView* Grade(const char* Nome) const { return C<QTableView>(Nome); }
@@ -105,8 +90,6 @@ protected:
         ASSERT_TRUE(C<QPushButton>("BtnHistPesquisar")->isEnabled());
         C<QPushButton>("BtnHistPesquisar")->click();
     }
-
-    std::unique_ptr<TFrmPrincipal> Janela;
 };
 
 } // namespace

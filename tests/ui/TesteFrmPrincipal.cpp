@@ -2,7 +2,8 @@
 // simulator: its settings file, its start-up and showing, the switches and the close
 // question, the idle-time update and a manual run from the send button.
 #include "AbridorTeste.h"
-#include "IniTeste.h"
+#include "AguardaTeste.h"
+#include "JanelaTeste.h"
 #include "ProcessoTeste.h"
 #include "ProcessosTeste.h"
 #include "data/DMDados.h"
@@ -49,9 +50,9 @@ const QList<TLojaTeste> Lojas = {
     {.CodLoja = 3, .Empresa = 20, .LojaQuorvanta = 1, .Usuario = "loja", .Senha = "senha"},
 };
 
-class FrmPrincipal : public ProcessoTeste {
+class FrmPrincipal : public JanelaTeste<ProcessoTeste> {
 protected:
-    FrmPrincipal() : ProcessoTeste(Lojas) {
+    FrmPrincipal() : JanelaTeste(Lojas) {
         RegistraRotinas();
         TListaLojas::Definir();
     }
@@ -63,25 +64,6 @@ protected:
         TListaProcessos::Limpa();
     }
 
-    QString Ini() const {
-        return QDir(Ambiente.Home()).filePath(QStringLiteral("kelquorvanta.ini"));
-    }
-    void EscreveIni(const QByteArray& Texto) { EscreveArquivoIni(Ini(), Texto); }
-    QStringList Secao(const QString& Nome) const { return SecaoIni(Ini(), Nome); }
-
-    TFrmPrincipal& Abre(bool Mostra = true) {
-        Janela = std::make_unique<TFrmPrincipal>();
-        if (Mostra) {
-            Janela->show();
-            QApplication::processEvents();
-        }
-        return *Janela;
-    }
-    template <typename T> T* C(const char* Nome) const {
-        T* W = Janela->findChild<T*>(QLatin1String(Nome));
-        EXPECT_NE(W, nullptr) << Nome;
-        return W;
-    }
     TToggleSwitch* Chave(const char* Nome) const { return C<TToggleSwitch>(Nome); }
     QListWidget* CklLojas() const { return C<QListWidget>("CklLojas"); }
     QPushButton* BtnEnviar() const { return C<QPushButton>("BtnEnviar"); }
@@ -102,18 +84,6 @@ protected:
         TExecProcesso::Executando = true;
         BtnEnviar()->setText(QStringLiteral("&Cancelar"));
     }
-    template <typename F> static bool Aguarda(F Condicao, int Ms) {
-        QElapsedTimer T;
-        T.start();
-        while (!Condicao()) {
-            if (T.elapsed() > Ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
-    std::unique_ptr<TFrmPrincipal> Janela;
 };
 
 } // namespace
@@ -290,7 +260,7 @@ TEST_F(FrmPrincipal, AConnectionLostWhileHiddenIsNoticedOnlyOnceTheWindowShowsAg
     TFrmPrincipal& J = Abre();
     auto* TimPrincipal = C<QTimer>("TimPrincipal");
     auto* TimConexao = C<QTimer>("TimConexao");
-    ASSERT_TRUE(Aguarda([&] { return TimPrincipal->isActive(); }, 2000));
+    ASSERT_TRUE(AguardaEventos([&] { return TimPrincipal->isActive(); }, 2000));
     EXPECT_FALSE(TimConexao->isActive());
     J.hide();
     TDMDados::FechaConexoes();
@@ -302,12 +272,13 @@ TEST_F(FrmPrincipal, AConnectionLostWhileHiddenIsNoticedOnlyOnceTheWindowShowsAg
     EXPECT_TRUE(TimPrincipal->isActive());
     EXPECT_FALSE(TimConexao->isActive());
     J.show();
-    EXPECT_TRUE(Aguarda([&] { return !TimPrincipal->isActive(); }, 2000));
+    EXPECT_TRUE(AguardaEventos([&] { return !TimPrincipal->isActive(); }, 2000));
     EXPECT_TRUE(TimConexao->isActive());
     EXPECT_EQ(TimConexao->interval(), 10000);
     EXPECT_FALSE(C<QTimer>("TimSincronizacaoRegraEmpresa")->isActive());
     TDMDados::CnxGestao().Abrir();
-    EXPECT_TRUE(Aguarda([&] { return TimPrincipal->isActive() && !TimConexao->isActive(); }, 2000));
+    EXPECT_TRUE(
+        AguardaEventos([&] { return TimPrincipal->isActive() && !TimConexao->isActive(); }, 2000));
 }
 
 TEST_F(FrmPrincipal, WithoutANotificationAreaMinimisingKeepsAnOrdinaryMinimisedWindow) {
@@ -400,13 +371,14 @@ TEST_F(FrmPrincipal, ClosingDuringARealRunCancelsItAndTheRunEndsCancelled) {
     Marca(0, true);
     J.AtualizaTela();
     BtnEnviar()->click();
-    ASSERT_TRUE(Aguarda([&] { return Simulador.Contagem("articulos").Recebidas >= 1; }, 10000));
+    ASSERT_TRUE(
+        AguardaEventos([&] { return Simulador.Contagem("articulos").Recebidas >= 1; }, 10000));
     Ambiente.Dialogos().Responde(true);
     EXPECT_TRUE(J.close());
-    ASSERT_TRUE(Aguarda([&] { return J.UltimoResultado().has_value(); }, 30000));
+    ASSERT_TRUE(AguardaEventos([&] { return J.UltimoResultado().has_value(); }, 30000));
     EXPECT_TRUE(J.UltimoResultado()->Cancelado);
     EXPECT_LT(Simulador.Contagem("articulos").Recebidas, 40);
-    EXPECT_TRUE(Aguarda([] { return TExecProcesso::CanExecute(); }, 5000));
+    EXPECT_TRUE(AguardaEventos([] { return TExecProcesso::CanExecute(); }, 5000));
     EXPECT_EQ(BtnEnviar()->text(), QStringLiteral("&Enviar"));
 }
 
@@ -461,8 +433,8 @@ TEST_F(FrmPrincipal, AManualSendRunsToItsEndAndShowsItsProgress) {
     Ambiente.Relogio().Avanca(3600 * 1000);
     BtnEnviar()->click();
     EXPECT_EQ(BtnEnviar()->text(), QStringLiteral("&Cancelar"));
-    ASSERT_TRUE(Aguarda([&] { return J.UltimoResultado().has_value(); }, 30000));
-    ASSERT_TRUE(Aguarda([] { return TExecProcesso::CanExecute(); }, 5000));
+    ASSERT_TRUE(AguardaEventos([&] { return J.UltimoResultado().has_value(); }, 30000));
+    ASSERT_TRUE(AguardaEventos([] { return TExecProcesso::CanExecute(); }, 5000));
 
     const TResultadoEnvio& R = *J.UltimoResultado();
     EXPECT_TRUE(R.Sucesso());
@@ -603,8 +575,8 @@ TEST_F(FrmPrincipal, TheMainTimerStartsTheAutomaticPromotionsRunOneIntervalAfter
 
     Ambiente.Relogio().Definir(Inicio.addSecs(3600));
     Dispara(C<QTimer>("TimPrincipal"));
-    ASSERT_TRUE(Aguarda([&] { return J.UltimoResultado().has_value(); }, 30000));
-    ASSERT_TRUE(Aguarda([] { return TExecProcesso::CanExecute(); }, 5000));
+    ASSERT_TRUE(AguardaEventos([&] { return J.UltimoResultado().has_value(); }, 30000));
+    ASSERT_TRUE(AguardaEventos([] { return TExecProcesso::CanExecute(); }, 5000));
     EXPECT_EQ(TExecProcesso::Metodo, TMetodosEnvio::tmtAutomatico);
     EXPECT_EQ(J.DtaUltExecucao(), Inicio.addSecs(3600));
 }

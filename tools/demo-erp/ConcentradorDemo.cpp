@@ -5,11 +5,6 @@
 #include "data/Conexao.h"
 #include "data/CriaBanco.h"
 #include "data/Query.h"
-#include "util/Excecao.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -31,18 +26,6 @@ TParamsConexao Params(const TOpcoesDemoErp& Opcoes, const QString& Arquivo) {
     return P;
 }
 
-QString PreparaArquivo(const TOpcoesDemoErp& Opcoes) {
-    const QString Arquivo =
-        QFileInfo(QDir(Opcoes.Pasta), TDemoErp::KArquivoConcentrador).absoluteFilePath();
-    if (QFileInfo::exists(Arquivo)) {
-        if (!Opcoes.Substituir)
-            throw TExcecao(QStringLiteral("O banco %1 já existe.").arg(Arquivo));
-        if (!QFile::remove(Arquivo))
-            throw TExcecao(QStringLiteral("Não foi possível apagar o banco %1.").arg(Arquivo));
-    }
-    return Arquivo;
-}
-
 // A whole promotion quantity, at least one: the concentrator counts units.
 qint64 Unidades(const QString& Decimal) {
     return std::max<qint64>(1, qint64(Decimal.toDouble()));
@@ -51,7 +34,7 @@ qint64 Unidades(const QString& Decimal) {
 } // namespace
 
 void CriaConcentradorDemo(const TOpcoesDemoErp& Opcoes, TResumoDemoErp& Resumo) {
-    Resumo.ArquivoConcentrador = PreparaArquivo(Opcoes);
+    Resumo.ArquivoConcentrador = TDemoErp::PreparaArquivo(Opcoes, TDemoErp::KArquivoConcentrador);
     TCriaBanco::CriaBancoVazio(Resumo.ArquivoConcentrador, Opcoes.UsuarioBD, Opcoes.SenhaBD);
     TConexao Erp(QStringLiteral("DemoErpConcentrador"), Params(Opcoes, Resumo.ArquivoBanco));
     TConexao Cnx(QStringLiteral("DemoConcentrador"), Params(Opcoes, Resumo.ArquivoConcentrador));

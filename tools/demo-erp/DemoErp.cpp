@@ -46,20 +46,6 @@ void ConfereOpcoes(const TOpcoesDemoErp& O) {
     ConfereFaixa(O.NumPdvs, QStringLiteral("pdvs"), 1, 999);
 }
 
-QString PreparaArquivo(const TOpcoesDemoErp& Opcoes) {
-    if (!QDir().mkpath(Opcoes.Pasta))
-        throw TExcecao(QStringLiteral("Não foi possível criar a pasta %1.").arg(Opcoes.Pasta));
-    const QString Arquivo =
-        QFileInfo(QDir(Opcoes.Pasta), TDemoErp::KArquivoBanco).absoluteFilePath();
-    if (QFileInfo::exists(Arquivo)) {
-        if (!Opcoes.Substituir)
-            throw TExcecao(QStringLiteral("O banco %1 já existe.").arg(Arquivo));
-        if (!QFile::remove(Arquivo))
-            throw TExcecao(QStringLiteral("Não foi possível apagar o banco %1.").arg(Arquivo));
-    }
-    return Arquivo;
-}
-
 QString GravaSCONF(const TOpcoesDemoErp& Opcoes, const TResumoDemoErp& Resumo) {
     const QString Arquivo =
         QFileInfo(QDir(Opcoes.Pasta), QStringLiteral("sconf.xml")).absoluteFilePath();
@@ -114,7 +100,7 @@ TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
     const QDate Referencia =
         Opcoes.DataReferencia.isValid() ? Opcoes.DataReferencia : TRelogio::Hoje();
     TResumoDemoErp Resumo;
-    Resumo.ArquivoBanco = PreparaArquivo(Opcoes);
+    Resumo.ArquivoBanco = PreparaArquivo(Opcoes, KArquivoBanco);
     TCriaBanco::CriaBancoVazio(Resumo.ArquivoBanco, Opcoes.UsuarioBD, Opcoes.SenhaBD);
     {
         TParamsConexao Params;
@@ -146,4 +132,17 @@ TResumoDemoErp TDemoErp::Criar(const TOpcoesDemoErp& Opcoes) {
     Resumo.ArquivoSCONF = GravaSCONF(Opcoes, Resumo);
     Resumo.ArquivoResumo = GravaResumo(Opcoes, Resumo);
     return Resumo;
+}
+
+QString TDemoErp::PreparaArquivo(const TOpcoesDemoErp& Opcoes, const QString& Nome) {
+    if (!QDir().mkpath(Opcoes.Pasta))
+        throw TExcecao(QStringLiteral("Não foi possível criar a pasta %1.").arg(Opcoes.Pasta));
+    const QString Arquivo = QFileInfo(QDir(Opcoes.Pasta), Nome).absoluteFilePath();
+    if (QFileInfo::exists(Arquivo)) {
+        if (!Opcoes.Substituir)
+            throw TExcecao(QStringLiteral("O banco %1 já existe.").arg(Arquivo));
+        if (!QFile::remove(Arquivo))
+            throw TExcecao(QStringLiteral("Não foi possível apagar o banco %1.").arg(Arquivo));
+    }
+    return Arquivo;
 }

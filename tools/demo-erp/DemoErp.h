@@ -9,6 +9,10 @@ public:
     // Raises TExcecao when an option is out of range, when the database already exists
     // and Substituir is off, or when the database cannot be built.
     static TResumoDemoErp Criar(const TOpcoesDemoErp& Opcoes);
+    // The path of the database Nome in the demo's folder, ready to be created: the folder
+    // made and an old file removed. Raises TExcecao when the file exists and Substituir is
+    // off, or when the folder or the old file cannot be dealt with.
+    static QString PreparaArquivo(const TOpcoesDemoErp& Opcoes, const QString& Nome);
 
     static const QString KArquivoBanco;        // "ERP.FDB"
     static const QString KArquivoConcentrador; // "CONCENTRADOR.FDB"
