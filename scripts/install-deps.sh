@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   xvfb xauth
   clang-format
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -475,7 +475,10 @@ TArquivoSCONF TArquivoSCONF::Ler(const QString& NomeArquivo) {
     if (Arquivo.error() != QFileDevice::NoError)
         throw TExcecao(QStringLiteral("Não foi possível ler o arquivo %1: %2")
                            .arg(NomeArquivo, Arquivo.errorString()));
+    return LerConteudo(Bytes, NomeArquivo);
+}
 
+TArquivoSCONF TArquivoSCONF::LerConteudo(const QByteArray& Bytes, const QString& NomeArquivo) {
     TArquivoSCONF Resultado;
     Resultado.FArquivo = NomeArquivo;
     const TTextoArquivo Texto = Decodifica(Bytes, NomeArquivo);
