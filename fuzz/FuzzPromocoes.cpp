@@ -7,6 +7,7 @@
 #include "util/Excecao.h"
 #include "util/Utilidades.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +26,11 @@ void LeAteOFim(const TDadosPromocao& D) {
     (void)TituloProgramacao(D.Titulo, 39);
     Tenta([&] { (void)DataJson(D.VigenciaDesde, QStringLiteral("vigenciaDesde")); });
     Tenta([&] { (void)DataJson(D.VigenciaHasta, QStringLiteral("vigenciaHasta")); });
-    Tenta([&] { (void)MecanicaPromocao(D); });
+    Tenta([&] {
+        // A price written to the ERP is a number.
+        if (!std::isfinite(MecanicaPromocao(D).ValPrecoDif))
+            std::abort();
+    });
     for (const QJsonValue Artigo : D.Articulos) {
         const QString Recebido = CodigoBarrasRecebido(Artigo);
         const QString Ean = EanDoCodigo(Recebido);

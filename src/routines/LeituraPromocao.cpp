@@ -54,7 +54,11 @@ TMecanicaPromocao MecanicaPromocao(const TDadosPromocao& D) {
             InteiroJson(D.Detalhes.value(QStringLiteral("paga")), QStringLiteral("paga"));
         M.Tipo = 1;
         M.QtdPrecoDif = Paga;
-        M.QtdBrindes = Cantidad() - Paga;
+        // Two integers each in range can still differ beyond one.
+        if (__builtin_sub_overflow(Cantidad(), Paga, &M.QtdBrindes))
+            throw EConversao(
+                QStringLiteral("Quantidades fora do limite na promoção leve e pague %1.")
+                    .arg(D.Id));
         M.TipoAplic = 0;
     } else if (D.Tipo == u"DESCUENTO_VARIABLE") {
         M.QtdPrecoDif = Cantidad();
@@ -125,7 +129,8 @@ double DecimalJson(const QJsonValue& Valor, const QString& Nome) {
     bool Ok = false;
     // The service writes "." whatever the machine's regional settings.
     const double D = Valor.isString() ? Valor.toString().trimmed().toDouble(&Ok) : 0;
-    if (!Ok)
+    // "inf" and "nan" read as numbers but are no price.
+    if (!Ok || !std::isfinite(D))
         throw EConversao(
             QStringLiteral("'%1' não é um valor numérico válido (%2)").arg(TextoJson(Valor), Nome));
     return D;

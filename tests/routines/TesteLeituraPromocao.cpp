@@ -52,3 +52,66 @@ TEST(LeituraPromocao, ThePerTicketLimitIsAnIntegerOrTheAnswerIsRefused) {
     for (const auto& C : KCasos)
         EXPECT_EQ(Limite(C.Resposta), QString::fromUtf8(C.Esperado)) << C.Resposta;
 }
+
+namespace {
+
+// The header's mechanics of the first promotion of a list answer, as
+// Tipo|QtdPrecoDif|QtdBrindes|TipoPrecoDif|ValPrecoDif|TipoAplic, or the error.
+QString Mecanica(const char* Promocao) {
+    return Lido([&] {
+        const QJsonArray Lista = PromocoesDaLista(
+            QStringLiteral(R"({"results":[%1]})").arg(QString::fromUtf8(Promocao)));
+        const TMecanicaPromocao M = MecanicaPromocao(LePromocao(Lista.at(0).toObject()));
+        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+            .arg(M.Tipo)
+            .arg(M.QtdPrecoDif)
+            .arg(M.QtdBrindes)
+            .arg(M.TipoPrecoDif)
+            .arg(M.ValPrecoDif)
+            .arg(M.TipoAplic);
+    });
+}
+
+} // namespace
+
+TEST(LeituraPromocao, TheMechanicsOfEachKindOrWhyTheyCannotBeRead) {
+    const struct {
+        const char* Promocao;
+        const char* Esperado;
+    } KCasos[] = {
+        {R"({"id":1,"tipo":"LLEVA_PAGA","detalles":{"paga":2,
+             "condiciones":{"items":[{"cantidad":3}]}}})",
+         "1|2|1|0|0|0"},
+        {R"({"id":2,"tipo":"DESCUENTO_VARIABLE","detalles":{"descuento":"20",
+             "condiciones":{"items":[{"cantidad":2}]}}})",
+         "2|2|0|1|20|2"},
+        {R"({"id":3,"tipo":"PRECIO_FIJO","detalles":{"precio":"12.90",
+             "condiciones":{"items":[{"cantidad":2}]}}})",
+         "2|2|0|0|6.45|2"},
+        {R"({"id":4,"tipo":"PRECIO_FIJO","detalles":{"precio":1,
+             "condiciones":{"items":[{"cantidad":0}]}}})",
+         "erro: Quantidade 0 na promoção de preço fixo 4."},
+        {R"({"id":5,"tipo":"LLEVA_PAGA","detalles":{"paga":2,"condiciones":{"items":[]}}})",
+         "erro: '' não é um valor inteiro válido (cantidad)"},
+        // Each count within the integers, their difference beyond them: refused
+        // instead of an undefined subtraction.
+        {R"({"id":6,"tipo":"LLEVA_PAGA","detalles":{"paga":"1",
+             "condiciones":{"items":[{"cantidad":"-9223372036854775808"}]}}})",
+         "erro: Quantidades fora do limite na promoção leve e pague 6."},
+        {R"({"id":7,"tipo":"LLEVA_PAGA","detalles":{"paga":"-9223372036854775807",
+             "condiciones":{"items":[{"cantidad":"9223372036854775807"}]}}})",
+         "erro: Quantidades fora do limite na promoção leve e pague 7."},
+        // Words a number reader takes for numbers are no price.
+        {R"({"id":8,"tipo":"PRECIO_FIJO","detalles":{"precio":"inf",
+             "condiciones":{"items":[{"cantidad":1}]}}})",
+         "erro: 'inf' não é um valor numérico válido (precio)"},
+        {R"({"id":9,"tipo":"PRECIO_FIJO","detalles":{"precio":" nan ",
+             "condiciones":{"items":[{"cantidad":1}]}}})",
+         "erro: ' nan ' não é um valor numérico válido (precio)"},
+        {R"({"id":10,"tipo":"PRECIO_FIJO","detalles":{"precio":"1e999",
+             "condiciones":{"items":[{"cantidad":1}]}}})",
+         "erro: '1e999' não é um valor numérico válido (precio)"},
+    };
+    for (const auto& C : KCasos)
+        EXPECT_EQ(Mecanica(C.Promocao), QString::fromUtf8(C.Esperado)) << C.Promocao;
+}
