@@ -5,7 +5,6 @@
 #include "data/Query.h"
 #include "data/TextoSQL.h"
 #include "engine/Processo.h"
-#include "util/Arredondamento.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
 #include "util/Utilidades.h"
