@@ -25,6 +25,8 @@ opcoes=(-max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -print_final_
 codigo=$?
 execucoes=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$trabalho/saida.txt" | tail -1 |
             grep -o '[0-9]*$')
+# A run stopped by a failure prints no statistics: its last progress line counts.
+[ -z "$execucoes" ] && execucoes=$(grep -o '^#[0-9]*' "$trabalho/saida.txt" | tail -1 | tr -d '#')
 falhas=$(find "$trabalho" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o \
          -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
 # A sanitizer report ends the run before the final statistics: the failure still counts.
@@ -32,6 +34,12 @@ falhas=$(find "$trabalho" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-
 echo "$alvo: ${execucoes:-?} execuções, $falhas falhas"
 if [ "$falhas" -ne 0 ]; then
   grep -E -m 20 'ERROR|SUMMARY|runtime error|Test unit written|terminate' "$trabalho/saida.txt"
+  # The failing input also in the log (base64), for a run whose folder is gone.
+  for entrada in "$trabalho"/crash-* "$trabalho"/leak-* "$trabalho"/timeout-* "$trabalho"/oom-*; do
+    [ -f "$entrada" ] || continue
+    echo "Entrada $(basename "$entrada") ($(stat -c %s "$entrada") bytes, base64):"
+    head -c 4096 "$entrada" | base64 -w 100
+  done
   echo "Saída e entrada que falhou guardadas em $trabalho"
   exit 1
 fi
