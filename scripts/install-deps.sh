@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth
   clang-format
   help2man
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "clang-format não está instalado (scripts/install-deps.sh)" >&2; exit 1; }
-mapfile -t arquivos < <(find src tests tools bench -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t arquivos < <(find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 fora=()
 for f in "${arquivos[@]}"; do
   clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || fora+=("$f")

@@ -214,6 +214,8 @@ QString TLeitorPacote::Nome() {
 // Reads the attributes of a start tag up to its end; answers whether the element is
 // empty ("/>").
 bool TLeitorPacote::Atributos(TAtributos& Lidos) {
+    // The names seen, so that a tag with many attributes is still read in one pass.
+    QSet<QString> Vistos;
     for (;;) {
         const bool Espaco = PulaEspacos();
         if (Fim())
@@ -244,11 +246,11 @@ bool TLeitorPacote::Atributos(TAtributos& Lidos) {
             Erro(QStringLiteral("aspas esperadas no valor do atributo %1").arg(Atributo));
         ++FPos;
         QString Lido = Valor(Aspas, Atributo);
-        if (std::any_of(Lidos.cbegin(), Lidos.cend(),
-                        [&](const auto& Par) { return Par.first == Atributo; })) {
+        if (Vistos.contains(Atributo)) {
             FPos = Inicio;
             Erro(QStringLiteral("atributo %1 repetido").arg(Atributo));
         }
+        Vistos.insert(Atributo);
         Lidos.append({Atributo, std::move(Lido)});
     }
 }
@@ -475,7 +477,10 @@ TArquivoSCONF TArquivoSCONF::Ler(const QString& NomeArquivo) {
     if (Arquivo.error() != QFileDevice::NoError)
         throw TExcecao(QStringLiteral("Não foi possível ler o arquivo %1: %2")
                            .arg(NomeArquivo, Arquivo.errorString()));
+    return LerConteudo(Bytes, NomeArquivo);
+}
 
+TArquivoSCONF TArquivoSCONF::LerConteudo(const QByteArray& Bytes, const QString& NomeArquivo) {
     TArquivoSCONF Resultado;
     Resultado.FArquivo = NomeArquivo;
     const TTextoArquivo Texto = Decodifica(Bytes, NomeArquivo);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -24,6 +25,9 @@ public:
     // Reads the first ROW of the file. Raises TExcecao with a Portuguese message when
     // the file cannot be read, is not a well-formed data packet or has no row.
     static TArquivoSCONF Ler(const QString& NomeArquivo);
+    // The same reading of a file's bytes already in memory; NomeArquivo only names the
+    // file in the messages.
+    static TArquivoSCONF LerConteudo(const QByteArray& Bytes, const QString& NomeArquivo);
 
     // Unscrambled value of a field of the first row. A field declared in METADATA but
     // left out of the row (how the ERP stores an empty value) reads as empty text;

@@ -5,7 +5,6 @@
 #include "data/Query.h"
 #include "data/TextoSQL.h"
 #include "engine/Processo.h"
-#include "util/Arredondamento.h"
 #include "util/Excecao.h"
 #include "util/Relogio.h"
 #include "util/Utilidades.h"
@@ -13,7 +12,6 @@
 #include <QDate>
 #include <QDateTime>
 
-#include <cmath>
 #include <optional>
 
 // The import's statements in their Oracle form (the dialect's fragments are put in
@@ -101,21 +99,6 @@ QString ComDialeto(const char* SqlOracle, int TipoBD) {
         .replace(QStringLiteral("GREATEST"), TDialeto::Texto(TFragmentoSQL::Maior, TipoBD));
 }
 
-QDate DataJson(const QString& Texto, const QString& Nome) {
-    const QDate D = QDate::fromString(Texto.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!D.isValid())
-        throw EConversao(QStringLiteral("'%1' não é uma data válida (%2)").arg(Texto, Nome));
-    return D;
-}
-
-QString TextoJson(const QJsonValue& Valor) {
-    if (Valor.isString())
-        return Valor.toString();
-    if (Valor.isDouble())
-        return TextoDecimalDe(Valor.toDouble());
-    return QString();
-}
-
 struct TMetodo {
     const TDadosPromocao& Dados;
     qint64 CodProg;
@@ -190,8 +173,8 @@ void SincronizaItens(TQrysPromocao& Q, const TMetodo& M, QStringList& Avisos) {
     };
 
     for (const QJsonValue Artigo : D.Articulos) {
-        const QString Recebido = TextoJson(Artigo.toObject().value(QStringLiteral("codigoBarras")));
-        const QString Ean = PreencheTexto(Recebido, 13, QStringLiteral("0"), QLatin1Char('L'));
+        const QString Recebido = CodigoBarrasRecebido(Artigo);
+        const QString Ean = EanDoCodigo(Recebido);
 
         TQuery& Pesq = *Q.QryPesqProduto;
         Pesq.Close();
@@ -308,40 +291,13 @@ void SincronizaItens(TQrysPromocao& Q, const TMetodo& M, QStringList& Avisos) {
 
 // The promotion's mechanics for a new header, by kind.
 void DefineMecanica(TQuery& Ins, const TDadosPromocao& D) {
-    const auto Cantidad = [&D] {
-        return InteiroJson(D.Condicao.value(QStringLiteral("cantidad")),
-                           QStringLiteral("cantidad"));
-    };
-    qint64 Tipo = 2, QtdPrecoDif = 0, QtdBrindes = 0, TipoPrecoDif = 0, TipoAplic = 2;
-    double ValPrecoDif = 0;
-    if (D.Tipo == u"LLEVA_PAGA") {
-        const qint64 Paga =
-            InteiroJson(D.Detalhes.value(QStringLiteral("paga")), QStringLiteral("paga"));
-        Tipo = 1;
-        QtdPrecoDif = Paga;
-        QtdBrindes = Cantidad() - Paga;
-        TipoAplic = 0;
-    } else if (D.Tipo == u"DESCUENTO_VARIABLE") {
-        QtdPrecoDif = Cantidad();
-        TipoPrecoDif = 1;
-        ValPrecoDif = double(InteiroJson(D.Detalhes.value(QStringLiteral("descuento")),
-                                         QStringLiteral("descuento")));
-    } else {
-        const qint64 Quantidade = Cantidad();
-        if (Quantidade == 0)
-            throw EConversao(
-                QStringLiteral("Quantidade 0 na promoção de preço fixo %1.").arg(D.Id));
-        QtdPrecoDif = Quantidade;
-        ValPrecoDif =
-            DecimalJson(D.Detalhes.value(QStringLiteral("precio")), QStringLiteral("precio")) /
-            double(Quantidade);
-    }
-    Ins.SetParam(QStringLiteral("TIPO_PROGRAMACAO"), Tipo);
-    Ins.SetParam(QStringLiteral("QTD_BRINDES"), QtdBrindes);
-    Ins.SetParam(QStringLiteral("TIPO_PRECO_DIF"), TipoPrecoDif);
-    Ins.SetParam(QStringLiteral("VAL_PRECO_DIF"), ValPrecoDif);
-    Ins.SetParam(QStringLiteral("TIPO_APLIC_PRECO_DIF"), TipoAplic);
-    Ins.SetParam(QStringLiteral("QTD_PRECO_DIF"), QtdPrecoDif);
+    const TMecanicaPromocao M = MecanicaPromocao(D);
+    Ins.SetParam(QStringLiteral("TIPO_PROGRAMACAO"), M.Tipo);
+    Ins.SetParam(QStringLiteral("QTD_BRINDES"), M.QtdBrindes);
+    Ins.SetParam(QStringLiteral("TIPO_PRECO_DIF"), M.TipoPrecoDif);
+    Ins.SetParam(QStringLiteral("VAL_PRECO_DIF"), M.ValPrecoDif);
+    Ins.SetParam(QStringLiteral("TIPO_APLIC_PRECO_DIF"), M.TipoAplic);
+    Ins.SetParam(QStringLiteral("QTD_PRECO_DIF"), M.QtdPrecoDif);
 }
 
 std::optional<qint64> ProcuraProgramacao(TQuery& Pesq, const TDadosPromocao& D) {
@@ -381,46 +337,6 @@ std::unique_ptr<TQrysPromocao> TQrysPromocao::Cria(TConexao& Cnx) {
     Q->QryInsProgBrindeEAN = Nova(KSqlInsProgBrindeEAN);
     Q->QryPesqItemProg = Nova(KSqlPesqItemProg);
     return Q;
-}
-
-bool TipoPromocaoSuportado(const QString& Tipo) {
-    return Tipo == u"LLEVA_PAGA" || Tipo == u"DESCUENTO_VARIABLE" || Tipo == u"PRECIO_FIJO";
-}
-
-qint64 InteiroJson(const QJsonValue& Valor, const QString& Nome) {
-    bool Ok = false;
-    qint64 N = 0;
-    if (Valor.isString()) {
-        N = Valor.toString().trimmed().toLongLong(&Ok);
-    } else if (Valor.isDouble()) {
-        const double D = Valor.toDouble();
-        Ok = D == std::floor(D) && std::abs(D) < 9.0e15;
-        N = qint64(D);
-    }
-    if (!Ok)
-        throw EConversao(
-            QStringLiteral("'%1' não é um valor inteiro válido (%2)").arg(TextoJson(Valor), Nome));
-    return N;
-}
-
-double DecimalJson(const QJsonValue& Valor, const QString& Nome) {
-    if (Valor.isDouble())
-        return Valor.toDouble();
-    bool Ok = false;
-    // The service writes "." whatever the machine's regional settings.
-    const double D = Valor.isString() ? Valor.toString().trimmed().toDouble(&Ok) : 0;
-    if (!Ok)
-        throw EConversao(
-            QStringLiteral("'%1' não é um valor numérico válido (%2)").arg(TextoJson(Valor), Nome));
-    return D;
-}
-
-QString TituloProgramacao(const QString& Titulo, int Tamanho) {
-    QString R = Titulo.left(Tamanho);
-    for (QChar& C : R)
-        if (C >= u'a' && C <= u'z')
-            C = QChar(C.unicode() - (u'a' - u'A'));
-    return R;
 }
 
 void ImportaPromocao(TQrysPromocao& Q, const TDadosPromocao& D, QStringList& Avisos) {

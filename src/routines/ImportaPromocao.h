@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
+#include "routines/LeituraPromocao.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,37 +36,8 @@ struct TQrysPromocao {
     static std::unique_ptr<TQrysPromocao> Cria(TConexao& Cnx);
 };
 
-// One promotion of the service as the import reads it.
-struct TDadosPromocao {
-    qint64 Id = 0;
-    QString Tipo;
-    QString Titulo;
-    QString VigenciaDesde;
-    QString VigenciaHasta;
-    QJsonObject Detalhes;
-    QJsonObject Condicao; // the first condition item
-    QJsonArray Articulos; // its articles
-    QJsonValue Beneficio; // the first benefit item, null when the block is null
-    qint64 Limite = 0;    // applications per ticket
-    bool Aceita = false;  // from the accepted list
-    int CodLoja = 0;
-    int TipoOrdemPromocao = 0; // 0: the ERP's running promotion keeps an article; 1: ours takes it
-    int NumThread = 0;
-    int Posicao = 0; // in the list, for warnings
-};
-
 // Creates, refreshes or cancels the promotion in the ERP for its store, then
 // synchronises its articles. Warnings (barcode unknown, article kept by or taken from
 // another promotion) go to Avisos. Raises on a value that cannot be read or a
 // database error; what was written before stays.
 void ImportaPromocao(TQrysPromocao& Qrys, const TDadosPromocao& Dados, QStringList& Avisos);
-
-// The service's kinds this import understands.
-bool TipoPromocaoSuportado(const QString& Tipo);
-
-// Reading of the service's members, raising EConversao with the member's name.
-qint64 InteiroJson(const QJsonValue& Valor, const QString& Nome);
-double DecimalJson(const QJsonValue& Valor, const QString& Nome);
-
-// Title as stored: letters a to z upper-cased (accented ones stay), cut to Tamanho.
-QString TituloProgramacao(const QString& Titulo, int Tamanho);

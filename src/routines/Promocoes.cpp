@@ -7,8 +7,6 @@
 #include "rest/RestResponse.h"
 #include "util/Excecao.h"
 
-#include <QJsonDocument>
-
 const QString TPromocoes::KSqlPromocoes = QStringLiteral(
     "SELECT TAB_PARAMETRO_LOJA.COD_EMPRESA_QUORVANTA, "
     "TAB_PARAMETRO_LOJA.COD_LOJA_QUORVANTA, TAB_LOJA.COD_LOJA, "
@@ -62,9 +60,7 @@ qint64 LimitePorCupom(TRestRequest& Req, qint64 Id) {
                 throw;
         }
     }
-    const QJsonObject Detalhe = QJsonDocument::fromJson(Req.Resposta().Content().toUtf8()).object();
-    return InteiroJson(Detalhe.value(QStringLiteral("limitePromocionesPorTicket")),
-                       QStringLiteral("limitePromocionesPorTicket"));
+    return LimiteDoDetalhe(Req.Resposta().Content());
 }
 
 } // namespace
@@ -76,10 +72,7 @@ void TPromocoes::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread
         return;
     // The detail requests below reuse the response: the list is copied first. Only
     // the first page the service gives is read.
-    const QJsonArray Resultados = QJsonDocument::fromJson(Response.Content().toUtf8())
-                                      .object()
-                                      .value(QStringLiteral("results"))
-                                      .toArray();
+    const QJsonArray Resultados = PromocoesDaLista(Response.Content());
     const bool Aceita = Qry.Texto(Idx, QStringLiteral("DES_TIPO")) == u"aceptada";
     Request.SetResource(QStringLiteral(
         "minoristas/{minoId}/locales/{idLocal}/promociones/{idPromo}/promocionesXTicket"));
@@ -88,28 +81,10 @@ void TPromocoes::AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread
     TQrysPromocao& Qrys = ListaQry().Get(NumThread, Cnx);
     QStringList& Avisos = TProcesso::Threads().at(static_cast<size_t>(NumThread))->Avisos;
     for (int Posicao = 0; Posicao < Resultados.size(); ++Posicao) {
-        const QJsonObject P = Resultados.at(Posicao).toObject();
-        TDadosPromocao D;
-        D.Tipo = P.value(QStringLiteral("tipo")).toString();
-        D.Id = InteiroJson(P.value(QStringLiteral("id")), QStringLiteral("id"));
+        TDadosPromocao D = LePromocao(Resultados.at(Posicao).toObject());
         if (!TipoPromocaoSuportado(D.Tipo))
             continue;
         D.Limite = LimitePorCupom(Request, D.Id);
-        D.Titulo = P.value(QStringLiteral("titulo")).toString();
-        D.VigenciaDesde = P.value(QStringLiteral("vigenciaDesde")).toString();
-        D.VigenciaHasta = P.value(QStringLiteral("vigenciaHasta")).toString();
-        D.Detalhes = P.value(QStringLiteral("detalles")).toObject();
-        D.Condicao = D.Detalhes.value(QStringLiteral("condiciones"))
-                         .toObject()
-                         .value(QStringLiteral("items"))
-                         .toArray()
-                         .at(0)
-                         .toObject();
-        D.Articulos = D.Condicao.value(QStringLiteral("articulos")).toArray();
-        const QJsonValue Beneficios = D.Detalhes.value(QStringLiteral("beneficios"));
-        D.Beneficio = Beneficios.isNull()
-                          ? QJsonValue(QJsonValue::Null)
-                          : Beneficios.toObject().value(QStringLiteral("items")).toArray().at(0);
         D.Aceita = Aceita;
         D.CodLoja = int(Qry.Inteiro(Idx, QStringLiteral("COD_LOJA")));
         D.TipoOrdemPromocao = int(Qry.Inteiro(Idx, QStringLiteral("TIPO_ORDEM_PROMOCAO")));

@@ -5,22 +5,6 @@
 #include "rest/RestResponse.h"
 #include "util/Utilidades.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
-int StatusEnvioVenda(bool EnvioSucesso, const TRestResponse& Response,
-                     const QString& CodigoJaExiste) {
-    if (EnvioSucesso)
-        return 0;
-    if (Response.MediaType() != u"application/json")
-        return 1;
-    const QJsonDocument Doc = QJsonDocument::fromJson(Response.Content().toUtf8());
-    if (!Doc.isObject())
-        return 1;
-    const QJsonValue Codigo = Doc.object().value(QStringLiteral("appErrorCode"));
-    return Codigo.isString() && Codigo.toString() == CodigoJaExiste ? 0 : 1;
-}
-
 void GravaStatusVenda(TQrysStatusVenda& Qrys, const TQuery& Qry, int Idx,
                       const std::function<void(TQuery& Q)>& DefineChave, const QString& RequestStr,
                       const TRestResponse& Response, bool EnvioSucesso,

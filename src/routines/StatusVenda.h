@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ListaQry.h"
+#include "routines/RespostaVenda.h"
 #include "routines/StatusProduto.h"
 
 #include <QString>
@@ -17,12 +18,6 @@ class TRestResponse;
 // last attempt. Like the catalogue's send marks, an INSERT for an object never
 // attempted and an UPDATE (which keeps DTA_CADASTRO) for one that has its row.
 using TQrysStatusVenda = TQrysProduto;
-
-// The send status of an attempt: 0 when the service accepted the object or answered,
-// as a JSON object of media type exactly "application/json", that it already holds
-// it (its "appErrorCode" is CodigoJaExiste); 1, to be sent again, otherwise.
-int StatusEnvioVenda(bool EnvioSucesso, const TRestResponse& Response,
-                     const QString& CodigoJaExiste);
 
 // Longest DES_JSON_ERRO kept.
 inline constexpr int KTamanhoJsonErro = 4000;

@@ -164,6 +164,29 @@ TEST(ArquivoSCONF, DamagedFilesRaiseAPortugueseMessageInsteadOfCrashing) {
     }
 }
 
+// A damaged or hostile file may hold a tag with a great many attributes: it is read in
+// one pass, and a name repeated after all of them is still found where it stands.
+TEST(ArquivoSCONF, ARowOfManyAttributesIsReadAndARepeatAtItsEndIsFound) {
+    QByteArray Linha = "<DATAPACKET><ROWDATA><ROW";
+    for (int N = 0; N < 100000; ++N)
+        Linha += " A" + QByteArray::number(N) + "=\"x\"";
+    const QByteArray Fim = "/></ROWDATA></DATAPACKET>";
+
+    const TArquivoSCONF Arquivo =
+        TArquivoSCONF::LerConteudo(Linha + Fim, QStringLiteral("sconf.xml"));
+    EXPECT_EQ(Arquivo.Campo(QStringLiteral("A99999")), Descriptografar(QStringLiteral("x")));
+
+    const qsizetype Coluna = Linha.size() + 2;
+    try {
+        TArquivoSCONF::LerConteudo(Linha + " A0=\"y\"" + Fim, QStringLiteral("sconf.xml"));
+        ADD_FAILURE() << "no exception";
+    } catch (const TExcecao& E) {
+        EXPECT_TRUE(E.Mensagem().endsWith(
+            QStringLiteral("atributo A0 repetido (linha 1, coluna %1)").arg(Coluna)))
+            << E.what();
+    }
+}
+
 TEST(ArquivoSCONF, MissingFileAndMissingFieldNameWhatIsMissing) {
     QTemporaryDir Pasta;
     const QString Ausente = QDir(Pasta.path()).filePath(QStringLiteral("nao-existe.xml"));
