@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libcurl4-openssl-dev ca-certificates curl
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
+  nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl zlib1g-dev libbrotli-dev
   xvfb xauth
   clang-format
   help2man

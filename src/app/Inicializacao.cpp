@@ -21,7 +21,7 @@ std::unique_ptr<TLimpaObjetos>& TInicializacao::LimpaObjetos() {
     return Objeto;
 }
 
-void TInicializacao::AplicaTemposLimite(const TConfigLocal& Config) {
+void TInicializacao::AplicaRede(const TConfigLocal& Config) {
     // Seconds; a value missing, malformed or out of range keeps the default.
     const auto Le = [&Config](const char* Chave, std::chrono::milliseconds Padrao) {
         const int Segundos = Config.LeInt(KSecaoRede, QLatin1String(Chave), 0);
@@ -33,6 +33,7 @@ void TInicializacao::AplicaTemposLimite(const TConfigLocal& Config) {
         Le("TempoLimiteConexao", TRestClient::TempoLimiteConexaoPadrao));
     RcliPrincipal().SetTempoLimiteTotal(
         Le("TempoLimiteTotal", TRestClient::TempoLimiteTotalPadrao));
+    RcliPrincipal().SetArquivoCA(Config.LeTexto(KSecaoRede, QStringLiteral("ArquivoCA")));
 }
 
 void TInicializacao::Iniciar() {
@@ -47,7 +48,7 @@ void TInicializacao::Iniciar() {
     });
     TCicloVida::AoFinalizar(QStringLiteral("TLimpaObjetos"), [] { LimpaObjetos().reset(); });
     RegistraRotinas();
-    AplicaTemposLimite(TConfigLocal());
+    AplicaRede(TConfigLocal());
     TProcesso::SetProcEncerrarExecucao([] { TExecProcesso::EncerrarPorErro(); });
     TDMDados::SetVerificaVersaoKELMARO_R([] { TDMDados::VerificaVersaoKELMARO_R(); });
     TDMDados::Conectar();

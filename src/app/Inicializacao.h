@@ -19,10 +19,13 @@ public:
     static void Iniciar();
     static void Finalizar();
 
-    // The service's time-outs from section "rede" of kelquorvanta.ini, keys
-    // "TempoLimiteConexao" and "TempoLimiteTotal" in seconds (defaults 15 and 120): a
-    // slow link may need more, a rehearsal of a dead service less.
-    static void AplicaTemposLimite(const TConfigLocal& Config);
+    // How the program reaches the service, from section "rede" of kelquorvanta.ini:
+    // the time-outs, keys "TempoLimiteConexao" and "TempoLimiteTotal" in seconds
+    // (defaults 15 and 120; a slow link may need more, a rehearsal of a dead service
+    // less), and "ArquivoCA", the PEM file of the authority that signed an https
+    // service's certificate when the system does not trust it (empty: the system's
+    // store alone).
+    static void AplicaRede(const TConfigLocal& Config);
     static inline const QString KSecaoRede = QStringLiteral("rede");
     static constexpr int KTempoLimiteMaximoSeg = 3600;
 

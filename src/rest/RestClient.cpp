@@ -55,6 +55,16 @@ qint64 TRestClient::TamanhoMaximoResposta() const {
     return FTamanhoMaximoResposta;
 }
 
+void TRestClient::SetArquivoCA(const QString& Arquivo) {
+    std::lock_guard L(FMutex);
+    FArquivoCA = Arquivo;
+}
+
+QString TRestClient::ArquivoCA() const {
+    std::lock_guard L(FMutex);
+    return FArquivoCA;
+}
+
 TConfigCliente TRestClient::Config() const {
     auto [Usuario, Senha] = FAutenticador->Credenciais();
     std::lock_guard L(FMutex);
@@ -63,7 +73,8 @@ TConfigCliente TRestClient::Config() const {
             .TempoLimiteTotal = FTempoLimiteTotal,
             .TamanhoMaximoResposta = FTamanhoMaximoResposta,
             .Usuario = std::move(Usuario),
-            .Senha = std::move(Senha)};
+            .Senha = std::move(Senha),
+            .ArquivoCA = FArquivoCA};
 }
 
 TRestClient& RcliPrincipal() {

@@ -17,6 +17,7 @@ struct TConfigCliente {
     qint64 TamanhoMaximoResposta;
     QString Usuario;
     QString Senha;
+    QString ArquivoCA;
 };
 
 // Client shared by every request of the program: the service's base address, the
@@ -54,6 +55,12 @@ public:
     void SetTamanhoMaximoResposta(qint64 Bytes);
     qint64 TamanhoMaximoResposta() const;
 
+    // PEM file of the certificate authorities trusted for an https service, for a
+    // service whose certificate the system's store does not know; empty: the
+    // system's store alone. Applies to requests that start after the change.
+    void SetArquivoCA(const QString& Arquivo);
+    QString ArquivoCA() const;
+
     TAutenticadorBasico& Autenticador() const { return *FAutenticador; }
 
     TConfigCliente Config() const;
@@ -66,6 +73,7 @@ private:
     std::chrono::milliseconds FTempoLimiteConexao = TempoLimiteConexaoPadrao;
     std::chrono::milliseconds FTempoLimiteTotal = TempoLimiteTotalPadrao;
     qint64 FTamanhoMaximoResposta = TamanhoMaximoRespostaPadrao;
+    QString FArquivoCA;
 };
 
 // The program's one client; it authenticates with HautPrincipal.

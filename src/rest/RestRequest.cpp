@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <string>
 
 #include <curl/curl.h>
 
@@ -39,6 +40,21 @@ curl_slist* CabecalhosPadrao() {
     return Lista ? curl_slist_append(Lista, "Expect:") : nullptr;
 }
 
+// The authorities libcurl trusts when none is named: the system's store. Kept to set
+// back on a handle that used a CA file before.
+const char* CAPadrao(CURL* Curl) {
+    static const std::string Padrao = [Curl] {
+        char* Arquivo = nullptr;
+        curl_easy_getinfo(Curl, CURLINFO_CAINFO, &Arquivo);
+        return std::string(Arquivo ? Arquivo : "");
+    }();
+    return Padrao.empty() ? nullptr : Padrao.c_str();
+}
+
+bool Seguro(const QString& Url) {
+    return Url.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
 QString MensagemTransporte(CURLcode Codigo, const QString& Url, const char* Detalhe) {
     const QString Texto = QString::fromUtf8(*Detalhe ? Detalhe : curl_easy_strerror(Codigo));
     switch (Codigo) {
@@ -52,6 +68,22 @@ QString MensagemTransporte(CURLcode Codigo, const QString& Url, const char* Deta
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral(
                    "Não foi possível localizar o servidor do serviço Quorvanta em %1 (%2).")
+            .arg(Url, Texto);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return QStringLiteral(
+                   "O certificado do serviço Quorvanta em %1 não foi reconhecido como confiável "
+                   "e a conexão foi recusada (%2). Se o serviço usa um certificado de uma "
+                   "autoridade própria, informe o arquivo dela em ArquivoCA, seção [rede] do "
+                   "kelquorvanta.ini.")
+            .arg(Url, Texto);
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral(
+                   "Não foi possível ler o arquivo de certificados confiáveis (ArquivoCA "
+                   "do kelquorvanta.ini) para verificar o certificado do serviço "
+                   "Quorvanta em %1 (%2).")
             .arg(Url, Texto);
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
@@ -210,7 +242,6 @@ void* TRestRequest::Alca() {
     curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, 10L);
     // A POST moved permanently or temporarily is still a POST with its body.
@@ -230,6 +261,13 @@ void TRestRequest::Prepara(const QString& Url, const TConfigCliente& Config) {
     // connections: every option set here replaces what the last execution set.
     CURL* Curl = static_cast<CURL*>(Alca());
     curl_easy_setopt(Curl, CURLOPT_URL, Url.toUtf8().constData());
+    // What went out encrypted never comes back in the clear: an https request follows
+    // https redirects only.
+    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, Seguro(Url) ? "https" : "http,https");
+    // libcurl keeps its own copy of the name.
+    const QByteArray ArquivoCA = Config.ArquivoCA.toUtf8();
+    curl_easy_setopt(Curl, CURLOPT_CAINFO,
+                     ArquivoCA.isEmpty() ? CAPadrao(Curl) : ArquivoCA.constData());
     curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(Config.TempoLimiteConexao.count()));
     curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Config.TempoLimiteTotal.count()));
@@ -366,6 +404,17 @@ void TRestRequest::Execute() {
                 QStringLiteral("A resposta do serviço Quorvanta em %1 passou do limite de %2.")
                     .arg(UrlMostrada(), TamanhoLegivel(Config.TamanhoMaximoResposta)),
                 CURLE_FILESIZE_EXCEEDED);
+        if (Codigo == CURLE_UNSUPPORTED_PROTOCOL && Seguro(Url)) {
+            char* Para = nullptr;
+            curl_easy_getinfo(Curl, CURLINFO_REDIRECT_URL, &Para);
+            throw ERestTransporte(
+                QStringLiteral("O serviço Quorvanta em %1 redirecionou a requisição para um "
+                               "endereço sem criptografia (%2); um redirecionamento de https "
+                               "para http é recusado.")
+                    .arg(UrlMostrada(), Para ? SemCredenciais(QString::fromUtf8(Para))
+                                             : QString::fromUtf8(FErroCurl)),
+                Codigo);
+        }
         throw ERestTransporte(
             MensagemTransporte(static_cast<CURLcode>(Codigo), UrlMostrada(), FErroCurl), Codigo);
     }

@@ -23,7 +23,9 @@ enum class TRestMetodo { rmGET, rmPOST, rmPUT };
 // ERestTransporte, one cancelled raises ERestCancelado, and an address that cannot
 // be used (no service address for the store, no http:// or https://, a placeholder
 // without its segment) raises TExcecao. Messages name the address, never the
-// password. The path goes out exactly as built: a segment "." or ".." is a value
+// password. An https request trusts the client's CA file or the system's store,
+// says so when the service's certificate is not trusted, and follows no redirect
+// to http. The path goes out exactly as built: a segment "." or ".." is a value
 // like any other, not a step to another resource.
 class TRestRequest {
 public:

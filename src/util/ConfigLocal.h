@@ -20,6 +20,8 @@ public:
 
     bool Existe(const QString& Secao, const QString& Chave) const;
 
+    // The value as written, trimmed; empty when missing.
+    QString LeTexto(const QString& Secao, const QString& Chave) const { return Le(Secao, Chave); }
     bool LeBool(const QString& Secao, const QString& Chave, bool Padrao) const;
     int LeInt(const QString& Secao, const QString& Chave, int Padrao) const;
     QDateTime LeDataHora(const QString& Secao, const QString& Chave, const QDateTime& Padrao) const;

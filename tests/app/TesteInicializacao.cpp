@@ -1,4 +1,4 @@
-// The service's time-outs as kelquorvanta.ini sets them.
+// How the program reaches the service, as kelquorvanta.ini sets it.
 #include "app/Inicializacao.h"
 #include "rest/RestClient.h"
 #include "util/ConfigLocal.h"
@@ -12,11 +12,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(Inicializacao, TheServicesTimeOutsComeFromTheIniOrKeepTheirDefaults) {
+TEST(Inicializacao, TheServicesTimeOutsAndCAFileComeFromTheIniOrKeepTheirDefaults) {
     struct TCaso {
         const char* Ini;
         milliseconds Conexao;
         milliseconds Total;
+        const char* ArquivoCA = "";
     };
     const milliseconds ConexaoPadrao = TRestClient::TempoLimiteConexaoPadrao;
     const milliseconds TotalPadrao = TRestClient::TempoLimiteTotalPadrao;
@@ -28,6 +29,8 @@ TEST(Inicializacao, TheServicesTimeOutsComeFromTheIniOrKeepTheirDefaults) {
         // Nothing that would make the program wait forever or not at all.
         {"[rede]\nTempoLimiteConexao=0\nTempoLimiteTotal=-5\n", ConexaoPadrao, TotalPadrao},
         {"[rede]\nTempoLimiteConexao=abc\nTempoLimiteTotal=3601\n", ConexaoPadrao, TotalPadrao},
+        {"[rede]\nArquivoCA= /etc/kelquorvanta/ca-loja.pem \n", ConexaoPadrao, TotalPadrao,
+         "/etc/kelquorvanta/ca-loja.pem"},
     };
     for (const TCaso& C : Casos) {
         SCOPED_TRACE(C.Ini);
@@ -37,12 +40,15 @@ TEST(Inicializacao, TheServicesTimeOutsComeFromTheIniOrKeepTheirDefaults) {
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write(C.Ini);
         F.close();
-        TInicializacao::AplicaTemposLimite(TConfigLocal(Arquivo));
+        TInicializacao::AplicaRede(TConfigLocal(Arquivo));
         EXPECT_EQ(RcliPrincipal().TempoLimiteConexao(), C.Conexao);
         EXPECT_EQ(RcliPrincipal().TempoLimiteTotal(), C.Total);
+        // A later ini without the key goes back to the system's store alone.
+        EXPECT_EQ(RcliPrincipal().ArquivoCA(), QString::fromUtf8(C.ArquivoCA));
     }
     RcliPrincipal().SetTempoLimiteConexao(ConexaoPadrao);
     RcliPrincipal().SetTempoLimiteTotal(TotalPadrao);
+    RcliPrincipal().SetArquivoCA({});
 }
 
 } // namespace

@@ -32,15 +32,19 @@ public:
 protected:
     // Modo: which Firebird the demo ERP lives in: a file the program opens itself, or a
     // private server the program reaches through "localhost:", as most stores run it.
-    // Ajusta changes the demo's default options before it is built.
+    // Ajusta changes the demo's default options before it is built; AjustaSimulador
+    // the simulator's (a certificate makes it https).
     explicit TDemoTeste(const std::function<void(TOpcoesDemoErp&)>& Ajusta = {},
-                        TModoBanco Modo = TModoBanco::Embarcado) {
+                        TModoBanco Modo = TModoBanco::Embarcado,
+                        const std::function<void(TConfigSimulador&)>& AjustaSimulador = {}) {
         if (Modo == TModoBanco::Servidor) {
             Servidor = std::make_unique<TServidorFirebird>();
         }
         TConfigSimulador C;
         C.Usuarios = {{"demo", "demo"}};
         C.KeepAliveSegundos = 1;
+        if (AjustaSimulador)
+            AjustaSimulador(C);
         Simulador = std::make_unique<TSimuladorQuorvanta>(C);
         Simulador->Iniciar();
         TOpcoesDemoErp Opcoes;

@@ -27,9 +27,10 @@ TEST(ProgramaSimulador, AjudaDocumentaCadaOpcao) {
     EXPECT_EQ(P.exitCode(), 0);
     const QString Ajuda = QString::fromUtf8(P.readAllStandardOutput());
     for (const char* Opcao :
-         {"--porta", "--usuario", "--promocoes", "--falha", "--threads", "--keep-alive",
-          "--semente", "--arquivo-porta", "--help", "erro500", "status201", "latencia",
-          "travamento", "queda", "naoJson", "/_admin/", "/_redirect/", "127.0.0.1"})
+         {"--porta",      "--usuario", "--promocoes",     "--falha",       "--threads",
+          "--keep-alive", "--semente", "--arquivo-porta", "--certificado", "--chave",
+          "--help",       "erro500",   "status201",       "latencia",      "travamento",
+          "queda",        "naoJson",   "/_admin/",        "/_redirect/",   "127.0.0.1"})
         EXPECT_TRUE(Ajuda.contains(Opcao)) << Opcao;
     // The answers to a refused or repeated document.
     for (const char* Codigo : {"CAMPO_OBLIGATORIO", "CAMPO_INVALIDO", "MOVIMIENTO_YA_EXISTE"})
@@ -39,7 +40,8 @@ TEST(ProgramaSimulador, AjudaDocumentaCadaOpcao) {
 TEST(ProgramaSimulador, OpcaoInvalidaEncerraComErro) {
     for (const QStringList& Argumentos :
          {QStringList{"--porta", "x"}, QStringList{"--falha", "barras=explodir"},
-          QStringList{"--usuario", "semsenha"}, QStringList{"--desconhecida", "1"}}) {
+          QStringList{"--usuario", "semsenha"}, QStringList{"--desconhecida", "1"},
+          QStringList{"--certificado", "servidor.pem"}}) {
         QProcess P;
         P.start(Programa, Argumentos);
         ASSERT_TRUE(P.waitForFinished(10000));

@@ -24,6 +24,8 @@ void Escreve(httplib::Response& Res, const TResposta& Resposta) {
 }
 
 // "/_redirect/302/pmkt-rest-api/..." -> 302 to "/pmkt-rest-api/..."; without a code 307.
+// "/_redirect/http://127.0.0.1:8080/..." -> 307 to that address, to move a client to
+// another scheme or server.
 TResposta Redireciona(const std::string& Alvo) {
     std::string Resto = Alvo.substr(PrefixoRedirecionamento.size());
     int Codigo = 307;
@@ -37,14 +39,15 @@ TResposta Redireciona(const std::string& Alvo) {
     }
     TResposta R;
     R.Status = Codigo;
-    R.Cabecalhos.emplace_back("Location", "/" + Resto);
+    const bool Absoluto = Resto.rfind("http://", 0) == 0 || Resto.rfind("https://", 0) == 0;
+    R.Cabecalhos.emplace_back("Location", Absoluto ? Resto : "/" + Resto);
     return R;
 }
 
 } // namespace
 
 struct TSimuladorQuorvanta::TServidor {
-    httplib::Server Http;
+    std::unique_ptr<httplib::Server> Http;
 };
 
 TSimuladorQuorvanta::TSimuladorQuorvanta(TConfigSimulador Config)
@@ -58,8 +61,12 @@ TSimuladorQuorvanta::~TSimuladorQuorvanta() {
     Parar();
 }
 
+bool TSimuladorQuorvanta::Seguro() const {
+    return !FConfig.ArquivoCertificado.empty() && !FConfig.ArquivoChave.empty();
+}
+
 std::string TSimuladorQuorvanta::Endereco() const {
-    return "http://" + Local + ":" + std::to_string(FPorta) + "/";
+    return (Seguro() ? "https://" : "http://") + Local + ":" + std::to_string(FPorta) + "/";
 }
 
 void TSimuladorQuorvanta::CarregaPromocoes(const std::string& Arquivo) {
@@ -91,7 +98,18 @@ int TSimuladorQuorvanta::Iniciar() {
         FParando = false;
     }
     auto Servidor = std::make_unique<TServidor>();
-    auto& Http = Servidor->Http;
+    if (Seguro()) {
+        auto Ssl = std::make_unique<httplib::SSLServer>(FConfig.ArquivoCertificado.c_str(),
+                                                        FConfig.ArquivoChave.c_str());
+        if (!Ssl->is_valid())
+            throw std::runtime_error("não foi possível usar o certificado " +
+                                     FConfig.ArquivoCertificado + " com a chave " +
+                                     FConfig.ArquivoChave);
+        Servidor->Http = std::move(Ssl);
+    } else {
+        Servidor->Http = std::make_unique<httplib::Server>();
+    }
+    auto& Http = *Servidor->Http;
     const int Threads = FConfig.Threads > 0 ? FConfig.Threads : 32;
     Http.new_task_queue = [Threads] { return new httplib::ThreadPool(Threads); };
     // Clients keep their connection for a whole run: never close it after N requests.
@@ -163,9 +181,9 @@ int TSimuladorQuorvanta::Iniciar() {
         FPorta = Porta;
     }
     FServidor = std::move(Servidor);
-    FThread = std::thread([this] { FServidor->Http.listen_after_bind(); });
+    FThread = std::thread([this] { FServidor->Http->listen_after_bind(); });
     // stop() is ignored until the accept loop runs: wait for it so Parar always works.
-    for (int I = 0; I < 5000 && !FServidor->Http.is_running(); ++I)
+    for (int I = 0; I < 5000 && !FServidor->Http->is_running(); ++I)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return FPorta;
 }
@@ -178,7 +196,7 @@ void TSimuladorQuorvanta::Parar() {
         FParando = true;
     }
     FParada.notify_all();
-    FServidor->Http.stop();
+    FServidor->Http->stop();
     if (FThread.joinable())
         FThread.join();
     FServidor.reset();

@@ -23,6 +23,9 @@ struct TConfigSimulador {
     std::map<std::string, std::string> Usuarios; // user -> password; none: no check
     std::string ArquivoPromocoes;                // promotions fixture, optional
     std::optional<std::uint32_t> Semente;        // for fault rates; random when absent
+    // PEM files; with both set the simulator answers https instead of http.
+    std::string ArquivoCertificado;
+    std::string ArquivoChave;
 };
 
 // The Quorvanta service simulator: an HTTP server on 127.0.0.1 that answers the
@@ -40,7 +43,8 @@ struct TConfigSimulador {
 //   GET    /_admin/promocoes            promotions fixture in force
 //   PUT    /_admin/promocoes            replaces the promotions fixture
 //   POST   /_admin/reset                forgets documents, counts, requests and faults
-//   any    /_redirect[/<code>]/<target> answers <code> (default 307) with Location /<target>
+//   any    /_redirect[/<code>]/<target> answers <code> (default 307) with Location /<target>,
+//                                       or Location <target> when it is http://... or https://...
 class TSimuladorQuorvanta {
 public:
     explicit TSimuladorQuorvanta(TConfigSimulador Config = {});
@@ -56,7 +60,9 @@ public:
     void Parar();
 
     int Porta() const { return FPorta; }
-    // "http://127.0.0.1:<port>/"
+    // Answers https: a certificate and its key were given.
+    bool Seguro() const;
+    // "http://127.0.0.1:<port>/", or "https://..." with a certificate.
     std::string Endereco() const;
 
     TEstadoSimulador& Estado() { return FEstado; }

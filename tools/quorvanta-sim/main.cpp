@@ -45,6 +45,8 @@ Opções:
   --keep-alive S         segundos que uma conexão ociosa fica aberta (padrão 1)
   --semente N            semente do sorteio das falhas por taxa (padrão: aleatória)
   --arquivo-porta ARQ    também grava a porta neste arquivo
+  --certificado ARQ      certificado do servidor (PEM); com --chave, atende por https
+  --chave ARQ            chave privada do certificado (PEM)
   -h, --help             mostra esta ajuda
 
 Documentos recebidos (POST/PUT):
@@ -73,7 +75,8 @@ Administração (HTTP, sem autenticação):
   "tipoConteudo" e "corpo"; o tipo "corpoGrande" aceita "tamanho" (bytes); "trecho"
   restringe a falha às requisições cujo endereço o contém (ex.: "/cajas/3/").
 Redirecionamento para testes: /_redirect/[CÓDIGO/]<caminho> responde CÓDIGO
-  (padrão 307) com Location /<caminho>.
+  (padrão 307) com Location /<caminho>; um <caminho> que começa com http:// ou
+  https:// é usado como está (ex.: /_redirect/http://127.0.0.1:8080/x).
 )";
 
 [[noreturn]] void Falha(const std::string& Mensagem) {
@@ -136,6 +139,10 @@ TOpcoes LeOpcoes(int argc, char** argv) {
             O.Config.Semente = static_cast<std::uint32_t>(Inteiro(Opcao, Valor));
         } else if (Opcao == "--arquivo-porta") {
             O.ArquivoPorta = Valor;
+        } else if (Opcao == "--certificado") {
+            O.Config.ArquivoCertificado = Valor;
+        } else if (Opcao == "--chave") {
+            O.Config.ArquivoChave = Valor;
         } else {
             Falha("opção desconhecida: " + Opcao);
         }
@@ -155,6 +162,8 @@ int main(int argc, char** argv) {
     sigaddset(&Sinais, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &Sinais, nullptr);
 
+    if (Opcoes.Config.ArquivoCertificado.empty() != Opcoes.Config.ArquivoChave.empty())
+        Falha("--certificado e --chave vão juntos");
     TSimuladorQuorvanta Simulador(Opcoes.Config);
     try {
         for (const auto& [Endpoint, Falha] : Opcoes.Falhas)
