@@ -2,6 +2,7 @@
 
 // A simulator on 127.0.0.1 with one user, and a client of its own with short
 // time-outs, for tests that go through the real HTTP stack.
+#include "DocumentosTeste.h"
 #include "SimuladorQuorvanta.h"
 #include "rest/AutenticadorBasico.h"
 #include "rest/BaseServico.h"
@@ -13,6 +14,18 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+
+// A barcode for product 123 of company 10 on Cliente, the request the REST tests send.
+inline std::unique_ptr<TRestRequest> PedidoBarras(TRestClient& Cliente) {
+    auto Req = std::make_unique<TRestRequest>(&Cliente);
+    Req->SetResource("minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras");
+    Req->SetUrlSegment("idEmpresa", "10");
+    Req->SetUrlSegment("codigoArticulo", "123");
+    Req->AddBody(DocumentosTeste::Texto(DocumentosTeste::CodigoBarras()));
+    return Req;
+}
 
 class ServicoTeste : public ::testing::Test {
 protected:

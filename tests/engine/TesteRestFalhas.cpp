@@ -16,15 +16,6 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-std::unique_ptr<TRestRequest> Barras(TRestClient& Cliente) {
-    auto Req = std::make_unique<TRestRequest>(&Cliente);
-    Req->SetResource("minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras");
-    Req->SetUrlSegment("idEmpresa", "10");
-    Req->SetUrlSegment("codigoArticulo", "123");
-    Req->AddBody(Texto(CodigoBarras()));
-    return Req;
-}
-
 TFalha Falha(TTipoFalha Tipo, int Quantidade = -1, double Taxa = 1.0, int AtrasoMs = 0) {
     TFalha F;
     F.Tipo = Tipo;
@@ -51,7 +42,7 @@ QString ErroTransporte(TRestRequest& Req, bool& TempoEsgotado) {
 TEST_F(ServicoTeste, TempoLimiteInterrompeServicoTravadoEOSimuladorParaLogo) {
     Cliente.SetTempoLimiteTotal(std::chrono::milliseconds(400));
     Simulador.DefineFalha("barras", Falha(TTipoFalha::Travamento));
-    auto Req = Barras(Cliente);
+    auto Req = PedidoBarras(Cliente);
 
     const auto Inicio = Relogio::now();
     bool TempoEsgotado = false;
@@ -73,7 +64,7 @@ TEST_F(ServicoTeste, TempoLimiteInterrompeServicoTravadoEOSimuladorParaLogo) {
 
 TEST_F(ServicoTeste, ConexaoDerrubadaEhFalhaDeTransporteEAProximaFunciona) {
     Simulador.DefineFalha("barras", Falha(TTipoFalha::Queda, 1));
-    auto Req = Barras(Cliente);
+    auto Req = PedidoBarras(Cliente);
     bool TempoEsgotado = true;
     const QString Mensagem = ErroTransporte(*Req, TempoEsgotado);
     EXPECT_FALSE(TempoEsgotado);
@@ -92,7 +83,7 @@ TEST_F(ServicoTeste, ServicoForaDoArNomeiaOEnderecoSemASenha) {
             .replace("http://", QString("http://%1:%2@").arg(Usuario, SenhaCodificada));
     for (const QString& Base : {EnderecoParado, ComCredenciais}) {
         TBaseServico::SetClientBaseProdutos(Base, &Cliente);
-        auto Req = Barras(Cliente);
+        auto Req = PedidoBarras(Cliente);
         bool TempoEsgotado = true;
         const QString Mensagem = ErroTransporte(*Req, TempoEsgotado);
         EXPECT_TRUE(Mensagem.startsWith("Não foi possível conectar")) << Mensagem.toStdString();
@@ -116,7 +107,7 @@ TEST_F(ServicoTeste, LojaSemEnderecoDoServicoFalhaComMensagemClara) {
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.EnderecoLoja);
         TBaseServico::SetClientBaseProdutos(C.EnderecoLoja, &Cliente);
-        auto Req = Barras(Cliente);
+        auto Req = PedidoBarras(Cliente);
         try {
             Req->Execute();
             ADD_FAILURE() << "sem exceção";
@@ -131,7 +122,7 @@ TEST_F(ServicoTeste, LojaSemEnderecoDoServicoFalhaComMensagemClara) {
 }
 
 TEST_F(ServicoTeste, FalhasInjetadasPorEndpoint) {
-    auto Req = Barras(Cliente);
+    auto Req = PedidoBarras(Cliente);
     auto Status = [&] {
         Req->Execute();
         return Req->Resposta().StatusCode();
@@ -168,7 +159,7 @@ TEST_F(ServicoTeste, FalhasInjetadasPorEndpoint) {
 
 TEST_F(ServicoTeste, TaxaDeFalhaAtingeParteDasRequisicoes) {
     Simulador.DefineFalha("barras", Falha(TTipoFalha::Erro500, -1, 0.5));
-    auto Req = Barras(Cliente);
+    auto Req = PedidoBarras(Cliente);
     int Falhas = 0;
     for (int I = 0; I < 40; ++I) {
         Req->Execute();
@@ -212,7 +203,7 @@ TEST_F(ServicoTeste, RespostaMaiorQueOLimiteEhAbandonadaComMensagemClara) {
          {.Tipo = TTipoFalha::CorpoGrande, .Quantidade = 1, .Tamanho = Limite},
          false},
     };
-    auto Req = Barras(Cliente);
+    auto Req = PedidoBarras(Cliente);
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Nome);
         Simulador.DefineFalha("barras", C.Falha);
@@ -249,7 +240,7 @@ TEST_F(ServicoTeste, RespostaMaiorQueOLimiteEhAbandonadaComMensagemClara) {
 TEST_F(ServicoTeste, CancelamentoInterrompeRequisicaoQueEsperaOServico) {
     Cliente.SetTempoLimiteTotal(std::chrono::seconds(20));
     Simulador.DefineFalha("barras", Falha(TTipoFalha::Travamento, 1));
-    auto Req = Barras(Cliente);
+    auto Req = PedidoBarras(Cliente);
     std::atomic<bool> Cancelar = false;
     Req->SetCancelamento([&Cancelar] { return Cancelar.load(); });
     Relogio::time_point MomentoCancelamento{};

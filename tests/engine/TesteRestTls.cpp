@@ -2,6 +2,7 @@
 // authority made by the test.
 #include "CertificadosTeste.h"
 #include "DocumentosTeste.h"
+#include "ServicoTeste.h"
 
 #include "SimuladorQuorvanta.h"
 #include "rest/AutenticadorBasico.h"
@@ -46,12 +47,7 @@ protected:
     // is given ("_redirect/307/").
     std::unique_ptr<TRestRequest> Barras(const QString& Redirecao = {}) {
         TBaseServico::SetClientBaseProdutos(Endereco() + Redirecao, &Cliente);
-        auto Req = std::make_unique<TRestRequest>(&Cliente);
-        Req->SetResource("minoristas/{idEmpresa}/articulos/{codigoArticulo}/barras");
-        Req->SetUrlSegment("idEmpresa", "10");
-        Req->SetUrlSegment("codigoArticulo", "123");
-        Req->AddBody(Texto(CodigoBarras()));
-        return Req;
+        return PedidoBarras(Cliente);
     }
 
     // Runs Execute and gives back the message of the ERestTransporte it must raise.
