@@ -1,5 +1,6 @@
 #include "ProgramaTeste.h"
 
+#include <QDateTime>
 #include <QSettings>
 #include <QUuid>
 
@@ -55,7 +56,13 @@ TEST_F(ExecucaoAgendada, AZeroIntervalSyncsPromotionsAtOnceAndTheShutDownTimeEnd
     EsperaEmOrdem(R.Saida, Esperadas);
     EXPECT_GE(Simulador->Contagem("promociones").Recebidas, 1);
     EXPECT_FALSE(R.Saida.contains(QStringLiteral("loja 2:"))) << "store 2 is not checked";
-    EXPECT_TRUE(LeIni(QStringLiteral("conf/DtaUltExecucao")).startsWith("12/12/2026 21:5"))
+    // The run's end, on the program's clock: after its start, before the shut-down's
+    // minute is over (a busy machine may end the run a few seconds past 22:00).
+    const QDateTime Fim = QDateTime::fromString(LeIni(QStringLiteral("conf/DtaUltExecucao")),
+                                                QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    EXPECT_GE(Fim, QDateTime(QDate(2026, 12, 12), QTime(21, 59, 54)))
+        << LeIni(QStringLiteral("conf/DtaUltExecucao")).toStdString();
+    EXPECT_LT(Fim, QDateTime(QDate(2026, 12, 12), QTime(22, 1)))
         << LeIni(QStringLiteral("conf/DtaUltExecucao")).toStdString();
 }
 
