@@ -16,6 +16,9 @@
 #include "util/CicloVida.h"
 #include "util/ConfigLocal.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 std::unique_ptr<TLimpaObjetos>& TInicializacao::LimpaObjetos() {
     static std::unique_ptr<TLimpaObjetos> Objeto;
     return Objeto;
@@ -33,7 +36,12 @@ void TInicializacao::AplicaRede(const TConfigLocal& Config) {
         Le("TempoLimiteConexao", TRestClient::TempoLimiteConexaoPadrao));
     RcliPrincipal().SetTempoLimiteTotal(
         Le("TempoLimiteTotal", TRestClient::TempoLimiteTotalPadrao));
-    RcliPrincipal().SetArquivoCA(Config.LeTexto(KSecaoRede, QStringLiteral("ArquivoCA")));
+    // A relative name belongs beside kelquorvanta.ini: a service or a shortcut may start
+    // the program from any working folder.
+    QString Ca = Config.LeTexto(KSecaoRede, QStringLiteral("ArquivoCA"));
+    if (!Ca.isEmpty() && QDir::isRelativePath(Ca))
+        Ca = QFileInfo(Config.Arquivo()).absoluteDir().filePath(Ca);
+    RcliPrincipal().SetArquivoCA(Ca);
 }
 
 void TInicializacao::Iniciar() {

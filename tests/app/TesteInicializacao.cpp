@@ -31,6 +31,10 @@ TEST(Inicializacao, TheServicesTimeOutsAndCAFileComeFromTheIniOrKeepTheirDefault
         {"[rede]\nTempoLimiteConexao=abc\nTempoLimiteTotal=3601\n", ConexaoPadrao, TotalPadrao},
         {"[rede]\nArquivoCA= /etc/kelquorvanta/ca-loja.pem \n", ConexaoPadrao, TotalPadrao,
          "/etc/kelquorvanta/ca-loja.pem"},
+        // A relative name is the program's: next to kelquorvanta.ini, wherever the
+        // program was started from.
+        {"[rede]\nArquivoCA=certificados/ca.pem\n", ConexaoPadrao, TotalPadrao,
+         "<pasta>/certificados/ca.pem"},
     };
     for (const TCaso& C : Casos) {
         SCOPED_TRACE(C.Ini);
@@ -44,7 +48,8 @@ TEST(Inicializacao, TheServicesTimeOutsAndCAFileComeFromTheIniOrKeepTheirDefault
         EXPECT_EQ(RcliPrincipal().TempoLimiteConexao(), C.Conexao);
         EXPECT_EQ(RcliPrincipal().TempoLimiteTotal(), C.Total);
         // A later ini without the key goes back to the system's store alone.
-        EXPECT_EQ(RcliPrincipal().ArquivoCA(), QString::fromUtf8(C.ArquivoCA));
+        EXPECT_EQ(RcliPrincipal().ArquivoCA(),
+                  QString::fromUtf8(C.ArquivoCA).replace(QStringLiteral("<pasta>"), Pasta.path()));
     }
     RcliPrincipal().SetTempoLimiteConexao(ConexaoPadrao);
     RcliPrincipal().SetTempoLimiteTotal(TotalPadrao);
