@@ -117,6 +117,13 @@ void TServidorFirebird::Iniciar() {
     }
 }
 
+void TServidorFirebird::Derrubar() {
+    if (FProcesso.state() == QProcess::NotRunning)
+        return;
+    FProcesso.kill();
+    FProcesso.waitForFinished(15000);
+}
+
 TServidorFirebird::~TServidorFirebird() {
     Parar();
 }

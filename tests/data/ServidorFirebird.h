@@ -23,6 +23,9 @@ public:
     // on the same port with the same databases.
     void Parar();
     void Iniciar();
+    // Ends the server at once (SIGKILL), as a crash or a pulled cable would: its
+    // clients' connections break now, whatever they are doing.
+    void Derrubar();
 
     int Porta() const { return FPorta; }
     bool Ativo() const { return FProcesso.state() == QProcess::Running; }

@@ -1,4 +1,5 @@
 #include "RotinaTeste.h"
+#include "ServidorFirebird.h"
 #include "data/Dialeto.h"
 #include "routines/Precos.h"
 
@@ -17,7 +18,8 @@ const QList<TLojaTeste> Lojas = {
 
 class Precos : public RotinaTeste<TPrecos> {
 protected:
-    Precos() : RotinaTeste(Lojas, TPrecos::KSqlPrecos) {
+    explicit Precos(const TServidorFirebird* Servidor = nullptr)
+        : RotinaTeste(Lojas, TPrecos::KSqlPrecos, Servidor) {
         Ambiente.Banco().Executa(QStringList{
             "INSERT INTO TAB_PRODUTO VALUES ('P1', 'Arroz', 'N', NULL, 0, NULL)",
             "INSERT INTO TAB_PRODUTO VALUES ('P2', 'Feijão', 'N', NULL, 0, NULL)",
@@ -147,7 +149,23 @@ TEST_F(Precos, AFailingStatusWriteIsSwallowed) {
     EXPECT_TRUE(Ambiente.Dialogos().Mensagens().isEmpty());
 }
 
-TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarked) {
+namespace {
+
+// The server exists before the fixture's database and goes after it.
+struct TComServidor {
+    TServidorFirebird Servidor;
+};
+
+// The ERP on a Firebird server, which can go away while the workers use it. (The
+// embedded engine, in the test's own process, cannot be taken away from under them.)
+class PrecosNoServidor : protected TComServidor, public Precos {
+protected:
+    PrecosNoServidor() : Precos(&Servidor) {}
+};
+
+} // namespace
+
+TEST_F(PrecosNoServidor, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarked) {
     constexpr int Total = 3000;
     Ambiente.Banco().Executa(QStringList{
         "DELETE FROM TAB_PRODUTO_LOJA",
@@ -166,19 +184,16 @@ TEST_F(Precos, ALostDatabaseConnectionStopsTheSendingWithEveryAcceptedPriceMarke
     ASSERT_EQ(Fonte->RecordCount(), Total);
     TPrecos::Execute(5, Total, *Fonte, [this] { ++Apos; });
 
-    // Once a few hundred are through, every other attachment is shut down from
-    // outside, as a server restart or a DBA would: the workers' and the test's own.
+    // Once a few hundred are through, the server goes away under the workers, as a
+    // crash of the ERP's server would; it comes back for the count.
     QElapsedTimer Espera;
     Espera.start();
     while (Simulador.Contagem("precios").Aceitas < 200 && Espera.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    {
-        TConexao Outra(QStringLiteral("derruba"), Ambiente.Banco().Cnx().Params());
-        Outra.Executa(QStringLiteral(
-            "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-    }
+    Servidor.Derrubar();
     ASSERT_TRUE(TProcesso::AguardaConclusao(60000));
     EXPECT_TRUE(TProcesso::Abortado.load());
+    Servidor.Iniciar();
 
     const int Aceitos = Simulador.Contagem("precios").Aceitas;
     TConexao Nova(QStringLiteral("conta"), Ambiente.Banco().Cnx().Params());
