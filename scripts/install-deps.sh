@@ -15,6 +15,7 @@ PACKAGES=(
   clang-format
   help2man
   clang libclang-rt-dev
+  lintian systemd desktop-file-utils  # the package test: lintian, systemd-analyze, desktop-file-validate
 )
 
 missing=()

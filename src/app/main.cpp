@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
     if (Plataforma != QLatin1String("offscreen") && Plataforma != QLatin1String("minimal"))
         TDialogos::Definir(&Dialogos);
     QApplication::setApplicationDisplayName(QStringLiteral("Integração Quorvanta"));
+    // The menu entry installed with the program (kelquorvanta.desktop) gives the window its
+    // icon on desktops that match windows to entries by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelquorvanta"));
     int Codigo = 0;
     try {
         TInicializacao::Iniciar();
