@@ -353,8 +353,14 @@ class MatrizFalhasServidor : public MatrizFalhas {
 protected:
     MatrizFalhasServidor() : MatrizFalhas(TModoBanco::Servidor) {}
 
-    // Cuts every connection but the cutter's own, as a DBA or a server restart would.
+    // Cuts every connection but the cutter's own, as a DBA or a server restart would,
+    // once the workers wait on the service (their tickets held there) rather than on the
+    // database: an attachment deleted just as it starts a statement can leave Firebird
+    // 3.0's server silent on it, and the client waits for it without a time limit.
     void DerrubaConexoes() {
+        QDeadlineTimer Prazo(1000);
+        while (Simulador->Contagem("movimientos").Falhas < KEmVooMaximo && !Prazo.hasExpired())
+            QThread::msleep(2);
         TConexao Cnx(QStringLiteral("derruba"),
                      {0, Servidor->Endereco(Resumo.ArquivoBanco), QStringLiteral("SYSDBA"),
                       QStringLiteral("masterkey"), QString()});
