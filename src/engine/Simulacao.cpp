@@ -13,6 +13,11 @@
 
 namespace {
 
+constexpr QFileDevice::Permissions KPermissoesPasta =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions KPermissoesArquivo =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 struct TEstado {
     std::mutex Mutex;
     QString Pasta;
@@ -62,9 +67,14 @@ void FechaConsultas(TEstado& E) {
 
 void TSimulacao::Iniciar(const QString& Pasta) {
     TCicloVida::AoFinalizar(QStringLiteral("TSimulacao"), &TSimulacao::Limpa);
+    // The files hold the documents a run would send, as the log's JSON folder does:
+    // a folder made here is its owner's alone.
+    const bool Existia = QDir(Pasta).exists();
     if (!QDir().mkpath(Pasta))
         throw TExcecao(QStringLiteral("Não foi possível criar a pasta %1")
                            .arg(QDir::toNativeSeparators(Pasta)));
+    if (!Existia)
+        QFile::setPermissions(Pasta, KPermissoesPasta);
     TEstado& E = Estado();
     std::lock_guard L(E.Mutex);
     E.Pasta = QDir(Pasta).absolutePath();
@@ -115,7 +125,7 @@ void TSimulacao::Registra(int Idx, const TRestRequest& Request) {
     QByteArray Conteudo = Linha.toUtf8() + "\n\n";
     if (Request.Method() != TRestMetodo::rmGET)
         Conteudo += Request.Body();
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate, KPermissoesArquivo) ||
         F.write(Conteudo) != Conteudo.size() || !F.flush())
         throw TExcecao(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                            .arg(QDir::toNativeSeparators(Arquivo), F.errorString()));

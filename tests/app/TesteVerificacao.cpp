@@ -31,6 +31,8 @@ enum class TDefeito {
     EnderecoSemEsquema,
     ServicoTravado, // answers nothing: the time-out of [rede] ends the wait
     SemSCONF,
+    BancoInexistente, // sconf.xml names a database that is not there
+    VersaoRecusada,   // the ERP records a database release the program is not for
 };
 
 struct TCaso {
@@ -107,8 +109,11 @@ protected:
         }
         case TDefeito::Nenhum:
         case TDefeito::SemSCONF:
+        case TDefeito::BancoInexistente:
+        case TDefeito::VersaoRecusada:
             break;
         }
+        const bool Versao = Defeito == TDefeito::VersaoRecusada;
         Banco.InsereLojas({{.CodLoja = 1,
                             .Empresa = 10,
                             .LojaQuorvanta = 3,
@@ -120,7 +125,9 @@ protected:
                             .LojaQuorvanta = 5,
                             .Url = Url,
                             .Usuario = "demo",
-                            .Senha = Senha}});
+                            .Senha = Senha,
+                            .VerExe = Versao ? QStringLiteral("9.9.9.9") : QString(),
+                            .VerBd = Versao ? QStringLiteral("1.0.999") : QString()}});
         // Two pending days of store 1 with a gap between them, which the program's start
         // would fill, and the end of an earlier run in the log.
         Banco.Executa(QStringList{
@@ -132,7 +139,11 @@ protected:
                            "Envio', 'Tipo de envio: Vendas', '%1 06:30:15', 99)")
                 .arg(Hoje.addDays(-1).toString(Qt::ISODate)),
         });
-        if (Defeito != TDefeito::SemSCONF)
+        if (Defeito == TDefeito::BancoInexistente)
+            Banco.GravaSCONF(Home.path(),
+                             {{QStringLiteral("CAMPO_05"),
+                               QDir(Home.path()).filePath(QStringLiteral("NADA.FDB"))}});
+        else if (Defeito != TDefeito::SemSCONF)
             Banco.GravaSCONF(Home.path());
         if (!Ini.isEmpty()) {
             QFile F(QDir(Home.path()).filePath(QStringLiteral("kelquorvanta.ini")));
@@ -290,6 +301,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("[Loja 2, conexão] FALHA: Tempo limite excedido ao aguardar "
                                   "o serviço Quorvanta em http://127.0.0.1:")},
                   1)},
+        TCaso{"VersaoRecusada",
+              TDefeito::VersaoRecusada,
+              1,
+              {QStringLiteral("[Versão do ERP] FALHA: Versão antiga do executável INCOMPATIVEL "
+                              "com versão atual do Banco de Dados! Versão BD  : 1.0.999"),
+               QStringLiteral("(executável esperado 9.9.9.9, banco 1.0.999)"),
+               QStringLiteral("[Loja 2, credenciais] OK"),
+               QStringLiteral("Resultado: 1 verificação(ões) com falha:")}},
+        TCaso{"BancoInexistente",
+              TDefeito::BancoInexistente,
+              1,
+              {QStringLiteral("[sconf.xml] OK: encontrado e lido"), QStringLiteral("NADA.FDB"),
+               QStringLiteral("[Conexão com o ERP] FALHA: Incapaz de conectar ao banco de dados. "
+                              "Mensagem de erro: "),
+               QStringLiteral("Resultado: 1 verificação(ões) com falha:")}},
         TCaso{"SemSCONF",
               TDefeito::SemSCONF,
               2,

@@ -74,6 +74,15 @@ TEST_F(SimulacaoDemo, ADryRunWritesWhatTheRealRunSendsAndChangesNothing) {
     const QString Dia = Resumo.UltimoDiaCompleto.toString(Qt::ISODate);
     const QStringList Venda{"--run", "vendas", "--loja", "1", "--data", Dia};
     const QString PastaSimulacao = QDir(Pasta.path()).filePath(QStringLiteral("simulacao"));
+    // Store 2 misses its send rows between its first and last day: the start of a real run
+    // fills them in, a dry run must not.
+    NoErp(QStringLiteral("DELETE FROM TAB_QUORVANTA_ENVIO WHERE COD_LOJA = 2 AND DTA_ENVIO > "
+                         "(SELECT MIN(DTA_ENVIO) FROM TAB_QUORVANTA_ENVIO WHERE COD_LOJA = 2) AND "
+                         "DTA_ENVIO < (SELECT MAX(DTA_ENVIO) FROM TAB_QUORVANTA_ENVIO WHERE "
+                         "COD_LOJA = 2)"));
+    const QString DiasLoja2 =
+        QStringLiteral("SELECT COUNT(*) N FROM TAB_QUORVANTA_ENVIO WHERE COD_LOJA = 2");
+    const qint64 Lacunas = Conta(DiasLoja2);
     const QStringList Antes = SomasDoErp();
 
     QString Saida;
@@ -101,6 +110,14 @@ TEST_F(SimulacaoDemo, ADryRunWritesWhatTheRealRunSendsAndChangesNothing) {
         << Saida.toStdString();
     const QStringList Simulado = DaPasta(PastaSimulacao);
     ASSERT_FALSE(Simulado.isEmpty());
+    // The documents are their owner's alone, as in the log's JSON folder.
+    EXPECT_EQ(QFile::permissions(PastaSimulacao) &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(
+                  QDir(PastaSimulacao).filePath(QStringLiteral("000001-Produtos-loja1.txt"))) &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
 
     // A second dry run replaces the first one's files with the same ones.
     ASSERT_EQ(Executa(Venda + QStringList{"--simular", "--pasta", PastaSimulacao}, &Saida), 0)
@@ -119,4 +136,5 @@ TEST_F(SimulacaoDemo, ADryRunWritesWhatTheRealRunSendsAndChangesNothing) {
     EXPECT_EQ(Enviado.size(), Esperado.size());
     EXPECT_EQ(Enviado, Esperado);
     EXPECT_NE(SomasDoErp(), Antes);
+    EXPECT_GT(Conta(DiasLoja2), Lacunas);
 }
