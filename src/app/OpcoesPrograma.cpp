@@ -243,15 +243,6 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
          .Acompanha = {QStringLiteral("run"), QStringLiteral("reabrir"),
                        QStringLiteral("exportar-json")},
          .Le = LeData},
-        {.Nome = QStringLiteral("simular"),
-         .Grupo = TGrupoOpcao::Suporte,
-         .Ajuda = QStringLiteral(
-             "Com --run: lê tudo e monta cada requisição como o envio faria, mas não envia "
-             "nada e não grava nada no ERP; grava cada requisição (método, endereço sem "
-             "credenciais e corpo) num arquivo numerado na pasta (--pasta; padrão: a pasta de "
-             "JSONs) e mostra as contagens por rotina e loja."),
-         .Acompanha = {QStringLiteral("run")},
-         .Le = LeSimular},
         {.Nome = QStringLiteral("agendado"),
          .Grupo = TGrupoOpcao::Execucoes,
          .Ajuda = QStringLiteral(
@@ -267,6 +258,15 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
              "conexão (e certificado), credenciais, dias de venda pendentes; e o fim do "
              "último envio."),
          .Executa = TVerificacao::Executar},
+        {.Nome = QStringLiteral("simular"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral(
+             "Com --run: lê tudo e monta cada requisição como o envio faria, mas não envia "
+             "nada e não grava nada no ERP; grava cada requisição (método, endereço sem "
+             "credenciais e corpo) num arquivo numerado na pasta (--pasta; padrão: a pasta de "
+             "JSONs) e mostra as contagens por rotina e loja."),
+         .Acompanha = {QStringLiteral("run")},
+         .Le = LeSimular},
         {.Nome = QStringLiteral("historico"),
          .Grupo = TGrupoOpcao::Suporte,
          .Ajuda = QStringLiteral("Lista os dias de venda enviados e pendentes das lojas (todas "
