@@ -19,8 +19,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <optional>

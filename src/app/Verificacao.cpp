@@ -10,8 +10,6 @@
 #include "engine/ExecProcesso.h"
 #include "engine/ServidorLoja.h"
 #include "rest/BaseServico.h"
-#include "rest/ErroRest.h"
-#include "rest/RestClient.h"
 #include "rest/RestRequest.h"
 #include "rest/RestResponse.h"
 #include "routines/Promocoes.h"
