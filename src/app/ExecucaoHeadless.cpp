@@ -11,12 +11,16 @@
 #include "engine/InicioEnvio.h"
 #include "engine/Processo.h"
 #include "engine/RegistroRotinas.h"
+#include "engine/Simulacao.h"
 #include "log/Log.h"
 #include "util/Excecao.h"
+#include "util/ModoSimulacao.h"
 #include "util/Relogio.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <optional>
@@ -52,12 +56,75 @@ bool TExecucaoHeadless::Inicia() {
     }
 }
 
+namespace {
+
+// The files an earlier dry run left in the folder: a new one replaces them, so that the
+// folder holds one run's requests only.
+int RemoveSimulacaoAnterior(const QString& Pasta) {
+    static const QRegularExpression Nome(QStringLiteral("^\\d{6}-[A-Za-z0-9]+-loja\\d+\\.txt$"));
+    int Removidos = 0;
+    QDir D(Pasta);
+    for (const QString& Arquivo : D.entryList(QDir::Files))
+        if ((Nome.match(Arquivo).hasMatch() || Arquivo == TExecucaoHeadless::KLogSimulacao) &&
+            D.remove(Arquivo))
+            ++Removidos;
+    return Removidos;
+}
+
+// The dry run's folder ready: the given one or the JSON folder, the log's lines
+// there. False, with the reason on standard error, when it cannot be made.
+bool PreparaSimulacao(const QString& PastaPedida) {
+    const QString Pasta = PastaPedida.isEmpty() ? TLog::GetPathJSONs() : PastaPedida;
+    try {
+        TSimulacao::Iniciar(Pasta);
+    } catch (const std::exception& E) {
+        Erro(MensagemDe(E));
+        return false;
+    }
+    if (const int Removidos = RemoveSimulacaoAnterior(TSimulacao::Pasta()))
+        Escreve(QStringLiteral("%1 arquivo(s) de uma simulação anterior removido(s) da pasta.")
+                    .arg(Removidos));
+    TLog::SetArquivoSimulacao(QDir(TSimulacao::Pasta()).filePath(TExecucaoHeadless::KLogSimulacao));
+    return true;
+}
+
+// What a dry run would have sent, per routine and store, and for the requests that
+// only ask (the promotion lists) each of them.
+void ResumoSimulacao() {
+    Escreve(QStringLiteral("Requisições montadas por rotina e loja (nada foi enviado):"));
+    for (const TSimulacao::TPasso& P : TSimulacao::Passos()) {
+        Escreve(QStringLiteral("  %1, loja %2: %3 requisição(ões)")
+                    .arg(P.Rotina)
+                    .arg(P.CodLoja)
+                    .arg(P.Requisicoes));
+        for (const QString& C : P.Consultas)
+            Escreve(QStringLiteral("    %1").arg(C));
+    }
+    Escreve(QStringLiteral("Total: %1 requisição(ões) gravada(s) em %2; nada foi enviado ao "
+                           "Quorvanta e nada foi gravado no ERP.")
+                .arg(TSimulacao::Total())
+                .arg(QDir::toNativeSeparators(TSimulacao::Pasta())));
+}
+
+} // namespace
+
 int TExecucaoHeadless::Executar(const TOpcoesPrograma& Opcoes, TInstanciaUnica& Guarda) {
     QDate Dia = Opcoes.Data.value_or(TRelogio::Hoje());
     const QList<int>& LojasPedidas = Opcoes.Lojas;
 
-    if (!TomaGuarda(Guarda, QStringLiteral("o envio não foi iniciado")) || !Inicia())
+    if (!TomaGuarda(Guarda, QStringLiteral("o envio não foi iniciado")))
         return 2;
+    // Switched on before anything starts, so that not even the start writes into the ERP.
+    if (Opcoes.Simular) {
+        TModoSimulacao::Define(true);
+        Escreve(KCabecalhoSimulacao);
+    }
+    if (!Inicia())
+        return 2;
+    if (Opcoes.Simular && !PreparaSimulacao(Opcoes.Pasta)) {
+        TInicializacao::Finalizar();
+        return 2;
+    }
     // A store outside the participating list has no service codes or credentials
     // of its own: sending it would use whatever store was current before.
     QStringList Lojas;
@@ -151,6 +218,8 @@ int TExecucaoHeadless::Executar(const TOpcoesPrograma& Opcoes, TInstanciaUnica& 
         Codigo = 2;
     }
     Saida.reset();
+    if (TSimulacao::Ativa())
+        ResumoSimulacao();
     TInicializacao::Finalizar();
     return Codigo;
 }

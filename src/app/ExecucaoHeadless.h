@@ -13,8 +13,19 @@ struct TOpcoesPrograma;
 // instance of the program holds Guarda (taken here and kept until the caller releases
 // it). The caller has installed the program's signal handling
 // (TSinaisPrograma::Instalar) first.
+//
+// With --simular the run is a dry run (TModoSimulacao): it starts as the program does
+// without filling the missing send days, builds every request and body, writes each
+// into a numbered file of the folder (--pasta, else the JSON folder; an earlier dry
+// run's files there are replaced) and the log's lines into KLogSimulacao there, and
+// sends, marks and logs into the ERP nothing. Every line it prints carries the
+// "[simulação]" mark.
 class TExecucaoHeadless {
 public:
+    static inline const QString KCabecalhoSimulacao =
+        QStringLiteral("Simulação: nada será enviado ao Quorvanta e nada será gravado no ERP.");
+    static inline const QString KLogSimulacao = QStringLiteral("simulacao.log");
+
     static int Executar(const TOpcoesPrograma& Opcoes, TInstanciaUnica& Guarda);
 
     // Takes the single-instance guard for a run without a window; false, with the reason

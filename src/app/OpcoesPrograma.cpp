@@ -4,6 +4,7 @@
 #include "app/ExecucaoAgendada.h"
 #include "app/ExecucaoHeadless.h"
 #include "app/SaidaTexto.h"
+#include "app/Verificacao.h"
 #include "util/VersaoArquivo.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,11 @@ QString LeCorrecao(const QString&, TOpcoesPrograma& Opcoes) {
     return {};
 }
 
+QString LeSimular(const QString&, TOpcoesPrograma& Opcoes) {
+    Opcoes.Simular = true;
+    return {};
+}
+
 QString LeSim(const QString&, TOpcoesPrograma& Opcoes) {
     Opcoes.Sim = true;
     return {};
@@ -184,6 +190,12 @@ int ExecutaExportarJson(const TOpcoesPrograma& Opcoes, TInstanciaUnica&) {
                                             Opcoes.Exportacao);
 }
 
+int ExecutaRun(const TOpcoesPrograma& Opcoes, TInstanciaUnica& Guarda) {
+    if (!Opcoes.Pasta.isEmpty() && !Opcoes.Simular)
+        return Uso(QStringLiteral("A opção --pasta só vale com --run junto de --simular."));
+    return TExecucaoHeadless::Executar(Opcoes, Guarda);
+}
+
 int MostraAjuda(const TOpcoesPrograma&, TInstanciaUnica&) {
     SaidaTexto::Escreve(TLinhaComando::Ajuda());
     return 0;
@@ -213,7 +225,7 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
                                  "preços e códigos de barras), promocoes (o anterior e as "
                                  "promoções) ou vendas (tudo e as vendas do dia)."),
          .Le = LeTipo,
-         .Executa = TExecucaoHeadless::Executar},
+         .Executa = ExecutaRun},
         {.Nome = QStringLiteral("loja"),
          .Valor = QStringLiteral("N"),
          .Grupo = TGrupoOpcao::Execucoes,
@@ -238,6 +250,23 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
              "chaves, horários e lojas marcadas de kelquorvanta.ini, e termina no horário de "
              "desligar ou às 23:59:00."),
          .Executa = TExecucaoAgendada::Executar},
+        {.Nome = QStringLiteral("verificar"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral(
+             "Verifica a instalação sem enviar nem gravar nada: sconf.xml, conexão e versão "
+             "do ERP, lojas participantes e matrizes e, por loja, endereço do serviço, "
+             "conexão (e certificado), credenciais, dias de venda pendentes; e o fim do "
+             "último envio."),
+         .Executa = TVerificacao::Executar},
+        {.Nome = QStringLiteral("simular"),
+         .Grupo = TGrupoOpcao::Suporte,
+         .Ajuda = QStringLiteral(
+             "Com --run: lê tudo e monta cada requisição como o envio faria, mas não envia "
+             "nada e não grava nada no ERP; grava cada requisição (método, endereço sem "
+             "credenciais e corpo) num arquivo numerado na pasta (--pasta; padrão: a pasta de "
+             "JSONs) e mostra as contagens por rotina e loja."),
+         .Acompanha = {QStringLiteral("run")},
+         .Le = LeSimular},
         {.Nome = QStringLiteral("historico"),
          .Grupo = TGrupoOpcao::Suporte,
          .Ajuda = QStringLiteral("Lista os dias de venda enviados e pendentes das lojas (todas "
@@ -269,8 +298,9 @@ const std::vector<TOpcaoPrograma>& TLinhaComando::Tabela() {
         {.Nome = QStringLiteral("pasta"),
          .Valor = QStringLiteral("DIR"),
          .Grupo = TGrupoOpcao::Suporte,
-         .Ajuda = QStringLiteral("Pasta onde os arquivos .json são gravados."),
-         .Acompanha = {QStringLiteral("exportar-json")},
+         .Ajuda = QStringLiteral("Pasta onde os arquivos são gravados: os .json da exportação "
+                                 "ou as requisições da simulação."),
+         .Acompanha = {QStringLiteral("run"), QStringLiteral("exportar-json")},
          .Le = LePasta},
         {.Nome = QStringLiteral("tipos"),
          .Valor = QStringLiteral("envio,retorno"),
@@ -422,7 +452,10 @@ QString TLinhaComando::Ajuda() {
                              "cancela);")
            << QStringLiteral("  2  opções inválidas, ou nada começou (motivo na saída de erro), "
                              "também quando outra instância do programa está em execução para "
-                             "o usuário.");
+                             "o usuário.")
+           << QStringLiteral("  --verificar: 0 tudo certo, 1 alguma verificação falhou (motivos "
+                             "listados), 2 não foi possível verificar (sconf.xml ausente ou "
+                             "ilegível).");
     return Linhas.join(u'\n');
 }
 

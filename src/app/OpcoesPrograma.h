@@ -26,6 +26,7 @@ struct TOpcoesPrograma {
     bool Sim = false;
     QString Pasta;
     bool Correcao = false; // --correcao: the window shows the correction tool's tab
+    bool Simular = false;  // --simular: the run builds its requests and sends nothing
     TOpcoesExportacao Exportacao{
         .Envio = true, .Retorno = true, .Cupons = true, .PDVs = true, .Promocoes = true};
 };

@@ -2,18 +2,24 @@
 
 #include "log/Log.h"
 #include "log/MemLogs.h"
+#include "util/ModoSimulacao.h"
 
 #include <cstdio>
 
 namespace SaidaTexto {
 
+// A dry run's lines must not be taken for a run's: each one says what it is.
+static QString Marcada(const QString& Linha) {
+    return TModoSimulacao::Ativo() ? QStringLiteral("[simulação] ") + Linha : Linha;
+}
+
 void Escreve(const QString& Linha) {
-    std::fprintf(stdout, "%s\n", Linha.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", Marcada(Linha).toLocal8Bit().constData());
     std::fflush(stdout);
 }
 
 void Erro(const QString& Linha) {
-    std::fprintf(stderr, "%s\n", Linha.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", Marcada(Linha).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

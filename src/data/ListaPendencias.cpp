@@ -5,6 +5,7 @@
 #include "ListaLojas.h"
 #include "Query.h"
 #include "util/CicloVida.h"
+#include "util/ModoSimulacao.h"
 #include "util/Relogio.h"
 
 #include <QDateTime>
@@ -308,6 +309,9 @@ void TListaPendencias::VerificarLacunasEmpresa(int NumUltDias) {
 }
 
 void TListaPendencias::VerificarLacunas(int CodLoja, int NumUltDias) {
+    // A dry run writes nothing into the ERP, not even the missing days' rows.
+    if (TModoSimulacao::Ativo())
+        return;
     const QDateTime Fim = MeiaNoite(Ontem());
     const QDateTime Inicio = MeiaNoite(Fim.date().addDays(-NumUltDias));
     TConexao& Cnx = TDMDados::CnxGestao();

@@ -33,7 +33,8 @@ public:
     static void VerificarLacunasEmpresa(int NumUltDias);
     // Gives store CodLoja a pending row for every day without one between its earliest
     // row of the last NumUltDias days and yesterday; a store with no row in that window
-    // gets none. An insert that fails (the row appeared meanwhile) is skipped.
+    // gets none. An insert that fails (the row appeared meanwhile) is skipped. A dry
+    // run (TModoSimulacao) fills nothing.
     static void VerificarLacunas(int CodLoja, int NumUltDias);
 
     // The store's pending days before Dia, earliest first.

@@ -4,10 +4,12 @@
 #include "Conexao.h"
 #include "TextoSQL.h"
 #include "util/Excecao.h"
+#include "util/ModoSimulacao.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTime>
@@ -114,8 +116,27 @@ QList<QVariant> TQuery::ValoresDosParametros(const QStringList& Nomes) const {
     return Valores;
 }
 
+namespace {
+
+// A dry run reads the ERP and changes nothing in it. Whatever layer would write skips
+// the statement itself; this is the last line, so that a write nobody skipped fails
+// loudly instead of changing the ERP.
+void RecusaEscritaNaSimulacao(const QString& Texto) {
+    if (!TModoSimulacao::Ativo())
+        return;
+    const QString Inicio = Texto.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+    if (Inicio.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0)
+        return;
+    throw TExcecao(QStringLiteral("Simulação: o comando que alteraria o ERP não foi executado "
+                                  "(%1).")
+                       .arg(Texto.simplified().left(80)));
+}
+
+} // namespace
+
 std::unique_ptr<TComandoBD> TQuery::Executa() {
     const TSQLPosicional& Sql = Posicional();
+    RecusaEscritaNaSimulacao(Sql.Texto);
     const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
     std::unique_ptr<TComandoBD> Comando = PreparaComando(*FConexao, Sql.Texto);
     Comando->Executa(Valores);
@@ -200,6 +221,7 @@ TComandoBD& TQuery::Preparada(const QString& Texto) {
 int TQuery::Execute() {
     Close();
     const TSQLPosicional& Sql = Posicional();
+    RecusaEscritaNaSimulacao(Sql.Texto);
     const QList<QVariant> Valores = ValoresDosParametros(Sql.Parametros);
     TComandoBD& Comando = Preparada(Sql.Texto);
     try {

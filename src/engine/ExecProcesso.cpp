@@ -5,6 +5,7 @@
 #include "engine/ListaProcessos.h"
 #include "engine/RegistroRotinas.h"
 #include "engine/ServidorLoja.h"
+#include "engine/Simulacao.h"
 #include "engine/TiposEnvio.h"
 #include "log/Log.h"
 #include "util/CicloVida.h"
@@ -301,6 +302,8 @@ void TExecProcesso::ExecutaPasso(TIndiceRotina Indice, int IdxLoja) {
     if (Rotina->AntesDeAbrir)
         Rotina->AntesDeAbrir(Q);
     Q.Open();
+    if (TSimulacao::Ativa())
+        TSimulacao::InicioPasso(QString::fromUtf8(P.Nome), CodLoja, Q.RecordCount());
     Rotina->Execute(P.Threads, Q.RecordCount(), Q,
                     [Indice, IdxLoja] { Continuacao(Indice, IdxLoja); });
 }

@@ -4,6 +4,7 @@
 #include "data/DMDados.h"
 #include "data/Query.h"
 #include "engine/Progresso.h"
+#include "engine/Simulacao.h"
 #include "log/Log.h"
 #include "rest/BaseServico.h"
 #include "rest/ErroRest.h"
@@ -235,6 +236,9 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         TotalExecutados.fetch_add(Linhas);
     }
 
+    // A dry run builds each request and its body as it would, keeps them instead of
+    // sending, and writes no status: what the record read is rolled back.
+    const bool Simulacao = TSimulacao::Ativa();
     for (int Idx = Inicio; Pronto && Idx <= Fim; ++Idx) {
         if (Abortado.load())
             break;
@@ -248,13 +252,25 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             Escopo.emplace(*Cnx);
             Contexto->ProcSetArgsRESTRequestObj(*Request, *Contexto->Qry, Idx);
             RequestStr = Contexto->FuncGetJSON(*Contexto->Qry, Idx, NumThread);
-            EnvioSucesso = EnviarRequisicao(*Request, *Response, RequestStr, NumThread, Idx, Slot);
+            if (Simulacao) {
+                Request->ClearBody();
+                Request->AddBody(RequestStr, QStringLiteral("application/json"));
+                TSimulacao::Registra(Idx, *Request);
+                EnvioSucesso = true;
+            } else {
+                EnvioSucesso =
+                    EnviarRequisicao(*Request, *Response, RequestStr, NumThread, Idx, Slot);
+            }
             (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
             TotalExecutados.fetch_add(1);
             IncrementadoVars = true;
-            Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr,
-                                          *Request, *Response, EnvioSucesso);
-            Escopo->Conclui();
+            if (Simulacao) {
+                Escopo.reset();
+            } else {
+                Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr,
+                                              *Request, *Response, EnvioSucesso);
+                Escopo->Conclui();
+            }
         } catch (const std::exception& E) {
             // A database error on a connection that no longer answers stops the
             // whole execution at once: every other row would be sent and then fail
@@ -266,7 +282,7 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
             // statement committed on its own (the failed statement itself is undone):
             // a promotion list keeps the promotions imported before the one that
             // could not be read.
-            if (Escopo && !Perdida) {
+            if (Escopo && !Perdida && !Simulacao) {
                 try {
                     Escopo->Conclui();
                 } catch (...) {

@@ -6,6 +6,7 @@
 #include "util/Excecao.h"
 #include "util/Relogio.h"
 #include "util/CicloVida.h"
+#include "util/ModoSimulacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,9 @@ void TLog::Inicializar() {
     FFileName = TRelogio::Agora().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
     FPathName = TCaminhos::NaBase(QStringLiteral("KELQUORVANTA_LOGS/"));
     FPathJSONs = TCaminhos::NaBase(QStringLiteral("KELQUORVANTA_JSONS/"));
+    // A dry run leaves the day's log alone: what it did goes into its own folder.
+    if (TModoSimulacao::Ativo())
+        return;
     for (const QString& Pasta : {FPathName, FPathJSONs})
         CriaPasta(Pasta);
     WriteLog(QString());
@@ -57,6 +61,7 @@ void TLog::Limpa() {
     FPathName.clear();
     FPathJSONs.clear();
     FFileName.clear();
+    FArquivoSimulacao.clear();
     FCodUltLog = 0;
     FIndiceRotinaAtual = nullptr;
 }
@@ -82,6 +87,11 @@ void TLog::AcrescentaLinha(const QString& Arquivo, const QString& Linha) {
 void TLog::WriteLog(const QString& DesLog) {
     if (FFileName.isEmpty())
         throw TExcecao(QStringLiteral("O log não foi inicializado."));
+    if (TModoSimulacao::Ativo()) {
+        if (!FArquivoSimulacao.isEmpty())
+            AcrescentaLinha(FArquivoSimulacao, DesLog);
+        return;
+    }
     AcrescentaLinha(FPathName + FFileName, DesLog);
 }
 
@@ -130,7 +140,7 @@ int TLog::AddLog(int CodLoja, const QDateTime& DtaEnvio, const QDateTime& DtaIni
     R.TipoRotina = TipoRotina;
 
     // A database error reaches the caller before anything else is written.
-    if (FlgSalvaNoBanco && TLogBanco::Conectado()) {
+    if (FlgSalvaNoBanco && TLogBanco::Conectado() && !TModoSimulacao::Ativo()) {
         const int Codigo = TLogBanco::InsereLog(R, TRelogio::Agora());
         if (Codigo > 0) {
             R.CodLog = Codigo;
@@ -195,6 +205,8 @@ void TLog::WriteLogsFromStringList(std::unique_ptr<QStringList>& Stl, TTiposLog 
 }
 
 void TLog::AddEnvio(int CodLoja, const QDate& DtaEnvio, const QString& DesLog) {
+    if (TModoSimulacao::Ativo())
+        return;
     try {
         TLogBanco::InsereEnvio(CodLoja, DtaEnvio, DesLog);
     } catch (...) {
@@ -204,5 +216,8 @@ void TLog::AddEnvio(int CodLoja, const QDate& DtaEnvio, const QString& DesLog) {
 
 void TLog::SetEnvio(int CodLoja, const QDate& DtaEnvio, const QString& FlgConcluido,
                     const QString& DesLog) {
+    // A dry run neither opens, reopens nor concludes a day.
+    if (TModoSimulacao::Ativo())
+        return;
     TLogBanco::AtualizaEnvio(CodLoja, DtaEnvio, FlgConcluido, DesLog);
 }

@@ -40,6 +40,10 @@ public:
     static void SetEnvio(int CodLoja, const QDate& DtaEnvio, const QString& FlgConcluido,
                          const QString& DesLog);
 
+    // During a dry run (TModoSimulacao) nothing reaches the ERP: no log rows, no send
+    // rows; the lines of the day's file go to this file instead (none when empty).
+    static void SetArquivoSimulacao(const QString& Arquivo) { FArquivoSimulacao = Arquivo; }
+
     static void WriteLog(const QString& DesLog);
     static void WriteJSON(const QString& NomeArquivo, const QString& DesLog);
     // Writes an engine's error or warning lines into the day's file, with a logged
@@ -73,6 +77,7 @@ private:
     static inline QString FPathName;
     static inline QString FPathJSONs;
     static inline QString FFileName;
+    static inline QString FArquivoSimulacao;
     static inline int FCodUltLog = 0;
     static inline std::function<int()> FIndiceRotinaAtual;
     static inline std::unique_ptr<TMemLogs> FMemLogs;

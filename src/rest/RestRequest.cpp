@@ -224,6 +224,25 @@ QString TRestRequest::SemCredenciais(const QString& Url) {
     return Url.left(InicioAutoridade) + Url.mid(Arroba + 1);
 }
 
+QString TRestRequest::EnderecoDe(const QString& Base) const {
+    if (Base.trimmed().isEmpty())
+        throw TExcecao(
+            QStringLiteral("O endereço do serviço Quorvanta não foi informado para a loja. "
+                           "Verifique a URL do Quorvanta nos parâmetros da loja."));
+    const QString Url =
+        JuntaEndereco(Base.trimmed(), PreencheSegmentos(FResource, FSegmentos, true));
+    if (!Url.startsWith(u"http://", Qt::CaseInsensitive) &&
+        !Url.startsWith(u"https://", Qt::CaseInsensitive))
+        throw TExcecao(QStringLiteral("Endereço do serviço Quorvanta inválido: \"%1\". O endereço "
+                                      "deve começar com http:// ou https://.")
+                           .arg(SemCredenciais(Url)));
+    return Url;
+}
+
+QString TRestRequest::EnderecoDeEnvio() const {
+    return EnderecoDe(FCliente->BaseURL());
+}
+
 QString TRestRequest::GetFullRequestURL() const {
     return SemCredenciais(
         JuntaEndereco(FCliente->BaseURL(), PreencheSegmentos(FResource, FSegmentos, false)));
@@ -365,19 +384,9 @@ void TRestRequest::Execute() {
     TRestResponse& Destino = Resposta();
     Destino.Limpa();
     const TConfigCliente Config = FCliente->Config();
-    if (Config.BaseURL.trimmed().isEmpty())
-        throw TExcecao(
-            QStringLiteral("O endereço do serviço Quorvanta não foi informado para a loja. "
-                           "Verifique a URL do Quorvanta nos parâmetros da loja."));
-    const QString Url =
-        JuntaEndereco(Config.BaseURL.trimmed(), PreencheSegmentos(FResource, FSegmentos, true));
+    const QString Url = EnderecoDe(Config.BaseURL);
     // For messages only: worked out when one is needed.
     const auto UrlMostrada = [&Url] { return SemCredenciais(Url); };
-    if (!Url.startsWith(u"http://", Qt::CaseInsensitive) &&
-        !Url.startsWith(u"https://", Qt::CaseInsensitive))
-        throw TExcecao(QStringLiteral("Endereço do serviço Quorvanta inválido: \"%1\". O endereço "
-                                      "deve começar com http:// ou https://.")
-                           .arg(UrlMostrada()));
     const auto Cancelado = [&UrlMostrada] {
         return ERestCancelado(
             QStringLiteral("Envio cancelado: a requisição ao serviço Quorvanta em %1 foi "

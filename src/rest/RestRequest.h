@@ -74,6 +74,10 @@ public:
     // Execute would use (placeholders without a segment are left as they are),
     // without the user and password a store's address may carry, for messages.
     QString GetFullRequestURL() const;
+    // The address Execute would send to, with its checks: raises as Execute does when
+    // the store has no address, it is not http:// or https://, or a placeholder has no
+    // segment. It may carry the user and password of the store's address.
+    QString EnderecoDeEnvio() const;
 
     // Resource with every placeholder replaced; a placeholder without a segment is
     // kept when Estrito is false and raises otherwise.
@@ -93,6 +97,7 @@ private:
     };
     static size_t Recebe(char* Dados, size_t Tamanho, size_t Quantidade, void* Recepcao);
 
+    QString EnderecoDe(const QString& Base) const;
     // The handle, created with the options that are the same for every execution.
     void* Alca();
     // Sets what may change from one execution to the next: address, time-outs,

@@ -28,13 +28,18 @@ void TPromocoes::Execute(int NumThreads, int NumRegistros, const TQuery& Qry, TP
 }
 
 void TPromocoes::SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx) {
+    DefineLista(Req, Qry.Texto(Idx, QStringLiteral("COD_EMPRESA_QUORVANTA")),
+                Qry.Texto(Idx, QStringLiteral("COD_LOJA_QUORVANTA")),
+                Qry.Texto(Idx, QStringLiteral("DES_TIPO")));
+}
+
+void TPromocoes::DefineLista(TRestRequest& Req, const QString& Empresa, const QString& Loja,
+                             const QString& Estado) {
     Req.SetResource(
         QStringLiteral("minoristas/{minoId}/locales/{idLocal}/promociones?estado={estado}"));
-    Req.SetUrlSegment(QStringLiteral("minoId"),
-                      Qry.Texto(Idx, QStringLiteral("COD_EMPRESA_QUORVANTA")));
-    Req.SetUrlSegment(QStringLiteral("idLocal"),
-                      Qry.Texto(Idx, QStringLiteral("COD_LOJA_QUORVANTA")));
-    Req.SetUrlSegment(QStringLiteral("estado"), Qry.Texto(Idx, QStringLiteral("DES_TIPO")));
+    Req.SetUrlSegment(QStringLiteral("minoId"), Empresa);
+    Req.SetUrlSegment(QStringLiteral("idLocal"), Loja);
+    Req.SetUrlSegment(QStringLiteral("estado"), Estado);
     Req.SetMethod(TRestMetodo::rmGET);
 }
 

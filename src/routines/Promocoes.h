@@ -14,6 +14,10 @@ public:
     static TListaQry<TQrysPromocao> NovaListaQry();
 
     static void SetArgsRESTRequestObj(TRestRequest& Req, const TQuery& Qry, int Idx);
+    // The list request of one store's promotions in Estado ("rechazada", "aceptada"),
+    // on the promotions base address; the check-up asks it too.
+    static void DefineLista(TRestRequest& Req, const QString& Empresa, const QString& Loja,
+                            const QString& Estado);
     static QString GetJSON(const TQuery& Qry, int Idx, int NumThread);
     static void AtualizarStatus(TConexao& Cnx, const TQuery& Qry, int NumThread, int Idx,
                                 const QString& RequestStr, TRestRequest& Request,

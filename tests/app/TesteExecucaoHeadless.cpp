@@ -42,6 +42,38 @@ TEST_F(ExecucaoHeadless, ARunThatCannotStartGivesExitCodeTwoAndTheReason) {
     EXPECT_TRUE(R.Erros.contains(QStringLiteral("Data inválida")));
 }
 
+TEST_F(ExecucaoHeadless, ADryRunKeepsItsRequestsInTheJsonFolderAndFailsWhereTheRunWould) {
+    // Store 2 lost its address: its prices cannot go, in a dry run as in a real one.
+    PreparaErp(true, Produtos(3) << QStringLiteral("UPDATE TAB_PARAMETRO_LOJA SET "
+                                                   "DES_URL_QUORVANTA = NULL WHERE COD_LOJA = 2"));
+    TResultado R = Executa({"--run", "produtos", "--simular"});
+    EXPECT_EQ(R.Codigo, 1) << R.Saida.toStdString() << R.Erros.toStdString();
+    EsperaEmOrdem(R.Saida,
+                  {"[simulação] Simulação: nada será enviado ao Quorvanta e nada será "
+                   "gravado no ERP.",
+                   "[loja 2: sucesso 0, falha 3, total 3]",
+                   "[simulação]   Produtos, loja 1: 5 requisição(ões)",
+                   "[simulação]   Precos, loja 1: 3 requisição(ões)",
+                   "[simulação]   Precos, loja 2: 0 requisição(ões)", "[simulação] Total: "});
+    EXPECT_TRUE(Simulador->Requisicoes().empty());
+    EXPECT_EQ(ProdutosMarcados(), 0);
+    const QDir Json(QDir(Home.path()).filePath(QStringLiteral("KELQUORVANTA_JSONS")));
+    EXPECT_TRUE(Json.exists(QStringLiteral("000001-Produtos-loja1.txt")));
+    EXPECT_FALSE(QDir(Home.path()).exists(QStringLiteral("KELQUORVANTA_LOGS")));
+    QFile Log(Json.filePath(QStringLiteral("simulacao.log")));
+    ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(Log.readAll())
+                    .contains(QStringLiteral("O endereço do serviço Quorvanta não foi informado")));
+
+    // The folder goes with the dry run only: a real run given one starts nothing.
+    R = Executa({"--run", "produtos", "--pasta", Json.path()});
+    EXPECT_EQ(R.Codigo, 2);
+    EXPECT_TRUE(
+        R.Erros.startsWith(QStringLiteral("A opção --pasta só vale com --run junto de --simular.")))
+        << R.Erros.toStdString();
+    EXPECT_TRUE(Simulador->Requisicoes().empty());
+}
+
 TEST_F(ExecucaoHeadless, HelpDocumentsTheOptions) {
     const TResultado R = Executa({"--help"});
     EXPECT_EQ(R.Codigo, 0);

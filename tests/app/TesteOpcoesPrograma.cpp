@@ -35,7 +35,9 @@ TEST(OpcoesPrograma, MalformedCommandLinesEndWithTwoTheReasonAndTheUsageAndStart
     };
     const TCaso Casos[] = {
         {{"--qualquer"}, "Opção desconhecida: \"--qualquer\"."},
-        {{"--verificar"}, "Opção desconhecida: \"--verificar\"."},
+        {{"--verifica"}, "Opção desconhecida: \"--verifica\"."},
+        {{"--simular"}, "A opção --simular só vale com --run."},
+        {{"--verificar", "--simular"}, "A opção --simular só vale com --run."},
         {{"-x"}, "Opção desconhecida: \"-x\"."},
         {{"--run"}, "Falta o valor da opção --run (<tipo>)."},
         {{"--run", "tudo"}, "Tipo de envio inválido: \"tudo\". Use produtos, promocoes ou vendas."},
@@ -58,7 +60,7 @@ TEST(OpcoesPrograma, MalformedCommandLinesEndWithTwoTheReasonAndTheUsageAndStart
         {{"--run", "vendas", "--sim"}, "A opção --sim só vale com --reabrir."},
         {{"--correcao", "--run", "produtos"},
          "A opção --correcao só vale com a janela (sem --run)."},
-        {{"--historico", "--pasta", "/tmp"}, "A opção --pasta só vale com --exportar-json."},
+        {{"--historico", "--pasta", "/tmp"}, "A opção --pasta só vale com --run, --exportar-json."},
         {{"--historico", "--status", "talvez"},
          "Valor inválido para --status: \"talvez\". Use todos, pendente, enviado."},
         {{"--exportar-json", "--tipos", ","}, "Valor vazio para --tipos. Use envio, retorno."},

@@ -1,6 +1,8 @@
 #include "BancoTeste.h"
 #include "data/Query.h"
+#include "util/CicloVida.h"
 #include "util/Excecao.h"
+#include "util/ModoSimulacao.h"
 
 #include <QDate>
 
@@ -384,6 +386,28 @@ TEST(Query, StatementsCommitOnTheirOwn) {
     TQuery Q(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA"));
     Q.Open();
     EXPECT_EQ(Coluna(Q, QStringLiteral("COD_LOJA")), (QList<qint64>{42}));
+}
+
+TEST(Query, ADryRunReadsButNoStatementChangesTheErp) {
+    TBancoTeste Banco;
+    TresLojas(Banco);
+    TModoSimulacao::Define(true);
+    for (const char* Sql : {"INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (42, 'N')",
+                            " update TAB_LOJA SET FLG_DESATIVADA = 'S'", "DELETE FROM TAB_LOJA"}) {
+        SCOPED_TRACE(Sql);
+        TQuery Q(Banco.Cnx(), QString::fromLatin1(Sql));
+        EXPECT_THROW(Q.Execute(), TExcecao);
+        EXPECT_THROW(Q.AbrirCursor(), TExcecao);
+    }
+    TQuery Lojas(Banco.Cnx(), QStringLiteral("SELECT COD_LOJA FROM TAB_LOJA WHERE FLG_DESATIVADA = "
+                                             "'N' ORDER BY 1"));
+    Lojas.Open();
+    EXPECT_EQ(Coluna(Lojas, QStringLiteral("COD_LOJA")), (QList<qint64>{1, 2, 3}));
+    // The switch goes with the rest of the program's state.
+    TCicloVida::Finalizar();
+    EXPECT_FALSE(TModoSimulacao::Ativo());
+    TQuery(Banco.Cnx(), QStringLiteral("DELETE FROM TAB_PARAMETRO_LOJA WHERE COD_LOJA = 3"))
+        .Execute();
 }
 
 TEST(Query, NoTransactionOutlivesItsStatement) {
