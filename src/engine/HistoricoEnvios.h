@@ -19,9 +19,9 @@ enum class TTipoLogDia { Cupons = 0, PDVs = 1, Promocoes = 2 };
 // What the history search looks for: stores, dates (each end may be ignored) and status
 // (0 all, 1 pending, 2 sent).
 struct TFiltroHistorico {
-    QList<int> Lojas;
-    QDate Inicio;
-    QDate Fim;
+    QList<int> Lojas{};
+    QDate Inicio{};
+    QDate Fim{};
     bool IgnorarInicio = false;
     bool IgnorarFim = false;
     int Status = 0;

@@ -248,11 +248,12 @@ TEST_F(HistoricoEnvios, ReopeningAsksOnceOrTwiceAndChangesNothingOnNo) {
         const QStringList Perguntas = Ambiente.Dialogos().Perguntas().mid(Antes);
         ASSERT_EQ(Perguntas.size(), C.Perguntas);
         EXPECT_EQ(Perguntas[0], "Deseja realmente reabrir esse dia?");
-        if (C.Perguntas == 2)
+        if (C.Perguntas == 2) {
             EXPECT_EQ(Perguntas[1],
                       "Foi identificado que o dia da venda é inferior a 2 meses atrás, a QUORVANTA "
                       "não aceita vendas com mais de 2 meses.\n\r\n\rTem certeza que deseja "
                       "realmente reabrir esse dia?");
+        }
         EXPECT_EQ(Linhas(Flag), QStringList{"FLG_CONCLUIDO=N"});
     }
 }
