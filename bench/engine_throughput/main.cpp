@@ -11,7 +11,7 @@
 // simulator as a separate process. Prints each phase (wall time, CPU time of this
 // process, rate), the median rates, the ratio engine/baseline and the peak resident
 // memory; the order of the two phases alternates from one round to the next.
-#include "DemoErp.h"
+#include "DemoBench.h"
 #include "EnvioSemMotor.h"
 #include "MedidasBench.h"
 #include "ProgramaBench.h"
@@ -80,20 +80,6 @@ TOpcoes LeOpcoes(int argc, char** argv) {
         }
     }
     return O;
-}
-
-// The demo catalogue makes every eleventh product of kind 1 and every twenty-ninth of
-// kind 2 (the first seven are all of kind 0); only kind 0 is sent, so the catalogue
-// is made just large enough to hold N of them.
-int ProdutosNoCatalogo(int ParaEnviar) {
-    int Tipo0 = 0;
-    int K = 0;
-    while (Tipo0 < ParaEnviar) {
-        ++K;
-        if (K <= 7 || (K % 11 != 0 && K % 29 != 0))
-            ++Tipo0;
-    }
-    return K;
 }
 
 struct TFase {
@@ -208,16 +194,7 @@ int Executa(const TOpcoes& Opcoes) {
     }
     QElapsedTimer Preparo;
     Preparo.start();
-    TOpcoesDemoErp Demo;
-    Demo.Pasta = Pasta;
-    Demo.Substituir = true;
-    Demo.NumProdutos = ProdutosNoCatalogo(Opcoes.Produtos);
-    Demo.NumDias = 1;
-    Demo.NumCuponsDia = 0;
-    Demo.UrlServico = QString::fromStdString(Simulador.Endereco());
-    Demo.UsuarioServico = QString::fromStdString(KUsuario);
-    Demo.SenhaServico = QString::fromStdString(KSenha);
-    TDemoErp::Criar(Demo);
+    CriaDemoBench(Pasta, Opcoes.Produtos, 0, Simulador.Endereco(), KUsuario, KSenha);
 
     const TProgramaBench Programa(Pasta, KUsuario, KSenha, Simulador.Endereco());
 
