@@ -30,7 +30,6 @@
 #include "routines/CodigoBarras.h"
 #include "routines/Precos.h"
 #include "routines/Produtos.h"
-#include "util/Excecao.h"
 
 #include <QDir>
 #include <QElapsedTimer>

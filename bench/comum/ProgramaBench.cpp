@@ -2,6 +2,7 @@
 
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
+#include "engine/Processo.h"
 #include "log/Log.h"
 #include "rest/AutenticadorBasico.h"
 #include "rest/RestClient.h"
@@ -27,6 +28,17 @@ TProgramaBench::~TProgramaBench() {
     TListaLojas::Limpa();
     TDMDados::Limpa();
     TLog::Limpa();
+}
+
+long AguardaEnvioBench(int TempoLimiteMs) {
+    if (!TProcesso::AguardaConclusao(TempoLimiteMs))
+        throw TExcecao(QStringLiteral("O motor não concluiu o envio."));
+    for (const auto& Slot : TProcesso::Threads())
+        for (const QString& Erro : Slot->Erros.mid(0, 3))
+            std::fprintf(stderr, "%s\n", qPrintable(Erro));
+    const long Sucesso = TProcesso::TotalSucesso.load();
+    TProcesso::Limpa();
+    return Sucesso;
 }
 
 int ExecutaBench(int argc, char** argv, const std::function<int()>& Corpo) {

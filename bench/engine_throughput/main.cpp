@@ -18,10 +18,8 @@
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
-#include "engine/Processo.h"
 #include "rest/BaseServico.h"
 #include "routines/Produtos.h"
-#include "util/Excecao.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,14 +120,7 @@ public:
     TFase Motor(int Limite = 0) {
         return Mede(Limite, [this](const TQuery& Fonte, int Registros) {
             TProdutos::Execute(FOpcoes.Threads, Registros, Fonte, [] {});
-            if (!TProcesso::AguardaConclusao(30 * 60 * 1000))
-                throw TExcecao(QStringLiteral("O motor não concluiu o envio."));
-            for (const auto& Slot : TProcesso::Threads())
-                for (const QString& Erro : Slot->Erros.mid(0, 3))
-                    std::fprintf(stderr, "%s\n", qPrintable(Erro));
-            const long Sucesso = TProcesso::TotalSucesso.load();
-            TProcesso::Limpa();
-            return Sucesso;
+            return AguardaEnvioBench(30 * 60 * 1000);
         });
     }
 

@@ -2,24 +2,26 @@
 // after 0, 5, 20 and 50 ms, and the products routine sends a demo ERP's products through
 // the engine in this process. With W workers each waiting for its answer, no program
 // can do better than W / latency records a second; the engine's rate is compared with
-// that ideal (at 0 ms there is none: the rate is printed alone).
+// that ideal (at 0 ms there is none: the rate is printed alone). Beside it, plain
+// threads post the same bodies and write nothing: how near the ideal this machine lets
+// anything come.
 //
 //   latencia [--latencias 0,5,20,50] [--segundos S] [--threads T] [--repeticoes R]
 //            [--pasta DIR]
 //
 // Defaults: 5 threads, each latency sent for about 8 s at its ideal rate (8 000
-// records at 5 ms, 2 000 at 20 ms, 800 at 50 ms; 5 000 at 0 ms), 1 round: under a
-// minute. The status table and the simulator are emptied before each measurement.
-// Lines "FIGURA nome|valor|meta|atingida" feed scripts/bench.sh.
+// records at 5 ms, 2 000 at 20 ms, 800 at 50 ms; 5 000 at 0 ms) by each side, 1 round:
+// about a minute and a half. The status table and the simulator are emptied before each
+// measurement. Lines "FIGURA nome|valor|meta|atingida" feed scripts/bench.sh.
 #include "DemoBench.h"
+#include "EnvioBench.h"
 #include "MedidasBench.h"
 #include "ProgramaBench.h"
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
-#include "engine/Processo.h"
+#include "rest/BaseServico.h"
 #include "routines/Produtos.h"
-#include "util/Excecao.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,9 +101,53 @@ struct TMedida {
     double Taxa() const { return Segundos > 0 ? Registros / Segundos : 0; }
 };
 
-// Registros products of the head store of company 10 through the engine, from nothing
-// sent, with the simulator answering after LatenciaMs.
-TMedida Mede(const TOpcoes& O, TSimuladorBench& Simulador, int LatenciaMs, int Registros) {
+// What the service's latency alone allows on this machine: the same bodies posted by
+// plain threads, each with its libcurl handle kept alive, writing nothing back. Its
+// distance from the ideal is the machine's (waking threads, the simulator's own timing),
+// not the engine's.
+class TSoHttp final : public TTrabalhoBench {
+public:
+    TSoHttp(const TQuery& Fonte, const std::string& Base, int NumThread)
+        : FFonte(Fonte), FBase(Base), FNumThread(NumThread) {}
+    TEnvioRegistroBench Prepara(int Idx) override {
+        return {FBase + "minoristas/" +
+                    FFonte.Texto(Idx, QStringLiteral("COD_EMPRESA_QUORVANTA")).toStdString() +
+                    "/articulos",
+                TProdutos::GetJSON(FFonte, Idx, FNumThread).toUtf8()};
+    }
+    bool Grava(int, const TEnvioRegistroBench&, const std::string&) override { return true; }
+
+private:
+    const TQuery& FFonte;
+    std::string FBase;
+    int FNumThread;
+};
+
+long EnviaPeloMotor(const TOpcoes& O, const TQuery& Fonte, int Registros) {
+    TProdutos::Execute(O.Threads, Registros, Fonte, [] {});
+    return AguardaEnvioBench(60 * 60 * 1000);
+}
+
+long EnviaSoHttp(const TOpcoes& O, const TSimuladorBench& Simulador, const TQuery& Fonte,
+                 int Registros) {
+    TOpcoesEnvioBench E;
+    E.NumThreads = O.Threads;
+    E.NumRegistros = Registros;
+    E.BaseProdutos = Simulador.Endereco() + TBaseServico::CaminhoProdutos.toStdString() + "/";
+    E.Usuario = KUsuario;
+    E.Senha = KSenha;
+    E.Banco = TDMDados::CnxGestao().Params();
+    return ExecutaEnvioBench(E, QStringLiteral("SoHttp"),
+                             [&](TConexao&, int NumThread) {
+                                 return std::make_unique<TSoHttp>(Fonte, E.BaseProdutos, NumThread);
+                             })
+        .Sucesso;
+}
+
+// Registros products of the head store of company 10, from nothing sent, with the
+// simulator answering after LatenciaMs: through the engine, or by plain HTTP threads.
+TMedida Mede(const TOpcoes& O, TSimuladorBench& Simulador, int LatenciaMs, int Registros,
+             bool Motor = true) {
     TConexao& Cnx = TDMDados::CnxGestao();
     Cnx.Executa(QStringLiteral("DELETE FROM TAB_QUORVANTA_PRODUTO"));
     TQuery Conta(Cnx, QStringLiteral("SELECT COUNT(*) AS N FROM TAB_QUORVANTA_PRODUTO"));
@@ -115,15 +162,9 @@ TMedida Mede(const TOpcoes& O, TSimuladorBench& Simulador, int LatenciaMs, int R
     M.Registros = std::min(Registros, Fonte.RecordCount());
     QElapsedTimer Tempo;
     Tempo.start();
-    TProdutos::Execute(O.Threads, M.Registros, Fonte, [] {});
-    if (!TProcesso::AguardaConclusao(60 * 60 * 1000))
-        throw TExcecao(QStringLiteral("O motor não concluiu o envio."));
+    M.Sucesso = Motor ? EnviaPeloMotor(O, Fonte, M.Registros)
+                      : EnviaSoHttp(O, Simulador, Fonte, M.Registros);
     M.Segundos = double(Tempo.nsecsElapsed()) / 1e9;
-    for (const auto& Slot : TProcesso::Threads())
-        for (const QString& Erro : Slot->Erros.mid(0, 3))
-            std::fprintf(stderr, "%s\n", qPrintable(Erro));
-    M.Sucesso = TProcesso::TotalSucesso.load();
-    TProcesso::Limpa();
     M.Aceitas = Simulador.Aceitas("articulos");
     return M;
 }
@@ -157,29 +198,42 @@ int Executa(const TOpcoes& O) {
     for (const int L : O.Latencias) {
         const int Registros = RegistrosPara(O, L);
         std::vector<double> Taxas;
+        std::vector<double> TaxasHttp;
         for (int R = 1; R <= O.Repeticoes; ++R) {
-            const TMedida M = Mede(O, Simulador, L, Registros);
-            const bool Ok = M.Sucesso == M.Registros && M.Aceitas == M.Registros;
-            std::printf("latencia=%d ms #%d registros=%d %.2f s taxa=%.1f registros/s%s\n", L, R,
-                        M.Registros, M.Segundos, M.Taxa(), Ok ? "" : "  INCOMPLETA");
-            std::fflush(stdout);
-            Taxas.push_back(M.Taxa());
-            Completo = Completo && Ok;
+            // Alternating the order keeps a drift of the machine from favouring one side.
+            for (int Vez = 0; Vez < 2; ++Vez) {
+                const bool Motor = (Vez == 0) == (R % 2 == 1);
+                const TMedida M = Mede(O, Simulador, L, Registros, Motor);
+                const bool Ok = M.Sucesso == M.Registros && M.Aceitas == M.Registros;
+                std::printf("latencia=%d ms #%d %-8s registros=%d %.2f s taxa=%.1f "
+                            "registros/s%s\n",
+                            L, R, Motor ? "motor" : "so_http", M.Registros, M.Segundos, M.Taxa(),
+                            Ok ? "" : "  INCOMPLETA");
+                std::fflush(stdout);
+                (Motor ? Taxas : TaxasHttp).push_back(M.Taxa());
+                Completo = Completo && Ok;
+            }
         }
         const double Taxa = Mediana(Taxas);
-        const double Ideal_ = Ideal(O.Threads, L);
+        const double Http = Mediana(TaxasHttp);
         if (L == 0) {
-            std::printf("latencia=0 ms taxa=%.0f registros/s (sem ideal)\n", Taxa);
-            std::printf("FIGURA latencia 0 ms: taxa do motor|%.0f registros/s||\n", Taxa);
+            std::printf("latencia=0 ms taxa=%.0f registros/s so_http=%.0f registros/s (sem "
+                        "ideal)\n",
+                        Taxa, Http);
+            std::printf("FIGURA latencia 0 ms: taxa do motor (só HTTP, sem banco: %.0f)|%.0f "
+                        "registros/s||\n",
+                        Http, Taxa);
             continue;
         }
+        const double Ideal_ = Ideal(O.Threads, L);
         const double Razao = Taxa / Ideal_;
-        std::printf("latencia=%d ms taxa=%.1f registros/s ideal=%.1f registros/s razao=%.3f\n", L,
-                    Taxa, Ideal_, Razao);
+        std::printf("latencia=%d ms taxa=%.1f registros/s so_http=%.1f registros/s ideal=%.1f "
+                    "registros/s razao=%.3f razao_so_http=%.3f\n",
+                    L, Taxa, Http, Ideal_, Razao, Http / Ideal_);
         const bool ComMeta = L >= KLatenciaComMeta;
-        std::printf("FIGURA latencia %d ms: motor/ideal (%d threads / %d ms)|%.3f (%.1f / %.1f "
-                    "registros/s)|%s|%s\n",
-                    L, O.Threads, L, Razao, Taxa, Ideal_, ComMeta ? ">= 0.95" : "",
+        std::printf("FIGURA latencia %d ms: motor/ideal (%d threads / %d ms; só HTTP: %.3f)|%.3f "
+                    "(%.1f / %.1f registros/s)|%s|%s\n",
+                    L, O.Threads, L, Http / Ideal_, Razao, Taxa, Ideal_, ComMeta ? ">= 0.95" : "",
                     ComMeta ? (Razao >= KRazaoMinima ? "sim" : "nao") : "");
     }
     std::printf("pico_memoria=%.1f MiB\n", PicoMemoriaMiB());
