@@ -15,9 +15,9 @@
 //
 // For each routine: the agent's rate (its records over the time its engine took, as its
 // progress line prints them, summed over the stores), the floor's rate and their ratio;
-// the agent's peak resident memory (ru_maxrss of its process). Each round measures both
-// sides from nothing sent, the order alternating from one round to the next; the medians
-// are compared. Lines "FIGURA nome|valor|meta|atingida" feed scripts/bench.sh.
+// the agent's peak resident memory (ru_maxrss of its process). Each side starts from a
+// copy of the database as it was built; the order alternates from one round to the
+// next; the medians are compared. Lines "FIGURA nome|valor|meta|atingida" feed scripts/bench.sh.
 #include "DemoBench.h"
 #include "MedidasBench.h"
 #include "PisoCommits.h"
@@ -30,6 +30,7 @@
 #include "routines/CodigoBarras.h"
 #include "routines/Precos.h"
 #include "routines/Produtos.h"
+#include "util/Excecao.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,18 +145,6 @@ struct TMedida {
 
 using TMedidas = std::array<TMedida, 3>;
 
-// Nothing sent: the status rows of every routine gone, the prices never sent. The
-// counts make the database clear the old row versions now rather than while measuring.
-void ApagaStatus() {
-    TConexao& Cnx = TDMDados::CnxGestao();
-    Cnx.Executa(QStringLiteral("DELETE FROM TAB_QUORVANTA_PRODUTO"));
-    Cnx.Executa(QStringLiteral("UPDATE TAB_PRODUTO_LOJA SET DTA_ENVIO_QUORVANTA = NULL"));
-    for (const char* Tabela : {"TAB_QUORVANTA_PRODUTO", "TAB_PRODUTO_LOJA"}) {
-        TQuery Q(Cnx, QStringLiteral("SELECT COUNT(*) AS N FROM %1").arg(QLatin1String(Tabela)));
-        Q.Open();
-    }
-}
-
 long Conta(const QString& Sql) {
     TQuery Q(TDMDados::CnxGestao(), Sql);
     Q.Open();
@@ -181,12 +170,23 @@ QString LojasDaExecucao() {
 
 class TBench {
 public:
-    TBench(const TOpcoes& Opcoes, const QString& Pasta, TSimuladorBench& Simulador)
-        : FOpcoes(Opcoes), FPasta(Pasta), FSimulador(Simulador) {}
+    // Keeps a copy of the demo's database as it was built, nothing sent.
+    TBench(const TOpcoes& Opcoes, const QString& Pasta, const QString& Banco,
+           TSimuladorBench& Simulador)
+        : FOpcoes(Opcoes), FPasta(Pasta), FBanco(Banco), FCopia(Banco + QStringLiteral(".limpo")),
+          FSimulador(Simulador) {
+        QFile::remove(FCopia);
+        if (!QFile::copy(FBanco, FCopia))
+            throw TExcecao(QStringLiteral("Não foi possível copiar %1.").arg(FBanco));
+    }
+    ~TBench() { QFile::remove(FCopia); }
+    TBench(const TBench&) = delete;
+    TBench& operator=(const TBench&) = delete;
 
     // The plain program: each routine's status rows, from the routine's own source rows,
     // in the order the run writes them (the barcodes meet the products' rows).
     TMedidas Piso(std::array<long, 3>& Esperados) {
+        RestauraBanco();
         const TProgramaBench Programa(FPasta, KUsuario, KSenha, FSimulador.Endereco());
         TMedidas M;
         const auto Lista = Rotinas(TDMDados::CnxGestao().TipoBD());
@@ -203,13 +203,13 @@ public:
             M[R] = {P.Registros, P.Segundos, SegundosCpu() - Cpu};
             Esperados[R] = P.Registros;
         }
-        ApagaStatus();
         return M;
     }
 
     // The agent as a process: the run as a user starts it, its progress lines read back.
     TMedidas Programa(double& PicoMemoria, double& SegundosTotal, double& CpuPrograma,
                       double& CpuSimulador, bool& Completo, const std::array<long, 3>& Esperados) {
+        RestauraBanco();
         FSimulador.Reinicia();
         // The single-instance guard's folder of this run alone, closed to others as the
         // guard requires, so that an agent running elsewhere on the machine is not met.
@@ -234,7 +234,6 @@ public:
         {
             const TProgramaBench Programa(FPasta, KUsuario, KSenha, FSimulador.Endereco());
             Status = StatusGravados();
-            ApagaStatus();
         }
         Completo = P.CodigoSaida == 0;
         const auto Lista = Rotinas(0);
@@ -254,6 +253,15 @@ public:
     }
 
 private:
+    // Each side starts from the database as it was built: a first synchronisation, with
+    // neither the other side's rows nor the old row versions that undoing them would
+    // leave for the next one's attachments to collect. Nothing is attached meanwhile.
+    void RestauraBanco() {
+        QFile::remove(FBanco);
+        if (!QFile::copy(FCopia, FBanco))
+            throw TExcecao(QStringLiteral("Não foi possível restaurar %1.").arg(FBanco));
+    }
+
     // "[status] Enviando preços da loja: 3 (…)" names the routine of the next
     // "[progresso] concluído: 4000/4000 em 2.1 s (…)".
     static TMedidas LeProgresso(const QByteArray& Saida) {
@@ -282,6 +290,8 @@ private:
 
     const TOpcoes& FOpcoes;
     QString FPasta;
+    QString FBanco;
+    QString FCopia;
     TSimuladorBench& FSimulador;
 };
 
@@ -314,7 +324,7 @@ int Executa(const TOpcoes& Opcoes) {
                 double(Preparo.elapsed()) / 1000.0);
     std::fflush(stdout);
 
-    TBench Bench(Opcoes, Pasta, Simulador);
+    TBench Bench(Opcoes, Pasta, Resumo.ArquivoBanco, Simulador);
     const auto Lista = Rotinas(0);
     std::array<std::vector<double>, 3> TaxasPrograma;
     std::array<std::vector<double>, 3> TaxasPiso;
