@@ -2,6 +2,7 @@
 
 #include "util/Excecao.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -9,8 +10,10 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -54,7 +57,11 @@ ExecutaProcessoBench(const QString& Programa, const QStringList& Argumentos,
                      const QString& ArquivoSaida) {
     // KQ_BENCH_ENVOLTORIO ("perf record -g -o /tmp/x.data") runs the program under another
     // one, to profile it; its figures are then the wrapper's.
-    std::vector<std::string> Args;
+    const QString Medidas = ArquivoSaida + QStringLiteral(".medidas");
+    QFile::remove(Medidas);
+    std::vector<std::string> Args{
+        QCoreApplication::applicationFilePath().toLocal8Bit().toStdString(), KArgumentoLancador,
+        Medidas.toLocal8Bit().toStdString()};
     for (const QString& Parte :
          qEnvironmentVariable("KQ_BENCH_ENVOLTORIO").split(QLatin1Char(' '), Qt::SkipEmptyParts))
         Args.push_back(Parte.toLocal8Bit().toStdString());
@@ -79,18 +86,46 @@ ExecutaProcessoBench(const QString& Programa, const QStringList& Argumentos,
         throw TExcecao(QStringLiteral("Não foi possível iniciar %1: %2")
                            .arg(Programa, QString::fromLocal8Bit(std::strerror(Erro))));
 
-    // wait4 gives the resources of this child alone, its peak memory included.
+    int Status = 0;
+    while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+    }
+    TResultadoProcessoBench R;
+    R.Segundos = double(Tempo.nsecsElapsed()) / 1e9;
+    QFile Arquivo(ArquivoSaida);
+    if (Arquivo.open(QIODevice::ReadOnly))
+        R.Saida = Arquivo.readAll();
+    QFile ArquivoMedidas(Medidas);
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || !ArquivoMedidas.open(QIODevice::ReadOnly))
+        throw TExcecao(QStringLiteral("A medição de %1 falhou.").arg(Programa));
+    const QList<QByteArray> Campos = ArquivoMedidas.readAll().trimmed().split(' ');
+    if (Campos.size() != 3)
+        throw TExcecao(QStringLiteral("A medição de %1 falhou.").arg(Programa));
+    R.CodigoSaida = Campos[0].toInt();
+    R.PicoMemoriaMiB = Campos[1].toDouble() / 1024.0; // kilobytes on Linux
+    R.SegundosCpu = Campos[2].toDouble();
+    QFile::remove(Medidas);
+    return R;
+}
+
+int LancadorBench(int argc, char** argv) {
+    if (argc < 4)
+        return 2;
+    const pid_t Pid = fork();
+    if (Pid < 0)
+        return 2;
+    if (Pid == 0) {
+        execvp(argv[3], argv + 3);
+        _exit(127);
+    }
     int Status = 0;
     rusage Uso{};
     while (wait4(Pid, &Status, 0, &Uso) < 0 && errno == EINTR) {
     }
-    TResultadoProcessoBench R;
-    R.Segundos = double(Tempo.nsecsElapsed()) / 1e9;
-    R.CodigoSaida = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    R.SegundosCpu = Segundos(Uso.ru_utime) + Segundos(Uso.ru_stime);
-    R.PicoMemoriaMiB = double(Uso.ru_maxrss) / 1024.0; // kilobytes on Linux
-    QFile Arquivo(ArquivoSaida);
-    if (Arquivo.open(QIODevice::ReadOnly))
-        R.Saida = Arquivo.readAll();
-    return R;
+    FILE* Medidas = std::fopen(argv[2], "w");
+    if (!Medidas)
+        return 2;
+    std::fprintf(Medidas, "%d %ld %.6f\n", WIFEXITED(Status) ? WEXITSTATUS(Status) : -1,
+                 Uso.ru_maxrss, Segundos(Uso.ru_utime) + Segundos(Uso.ru_stime));
+    std::fclose(Medidas);
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "ProgramaBench.h"
 
+#include "ProcessoBench.h"
+
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
 #include "engine/Processo.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 
 TProgramaBench::TProgramaBench(const QString& Pasta, const std::string& Usuario,
                                const std::string& Senha, const std::string& Endereco) {
@@ -42,6 +45,8 @@ long AguardaEnvioBench(int TempoLimiteMs) {
 }
 
 int ExecutaBench(int argc, char** argv, const std::function<int()>& Corpo) {
+    if (argc > 1 && !std::strcmp(argv[1], KArgumentoLancador))
+        return LancadorBench(argc, argv);
     QCoreApplication App(argc, argv);
     try {
         return Corpo();
