@@ -95,9 +95,10 @@ DOC="$RAIZ/docs/DESEMPENHO.md"
     echo "  5, 20 e 50 ms; a taxa dividida pelo ideal de 5 threads / latência (a 0 ms não há"
     echo "  ideal: só a taxa)."
     echo
-    echo "Numa máquina de poucos núcleos, o simulador e o programa dividem a CPU: o piso não"
-    echo "faz requisição nenhuma, e o programa paga a ida e volta HTTP (o seu lado e o do"
-    echo "simulador) em cada registro."
+    echo "O piso não faz requisição nenhuma; o programa, além das mesmas gravações, monta o"
+    echo "corpo e faz a ida e volta HTTP de cada registro, e numa máquina de poucos núcleos"
+    echo "divide a CPU com o simulador. A linha \"só HTTP\" da latência mostra o que a máquina"
+    echo "permite a threads que só esperam a resposta."
     if [ "${#FALHAS[@]}" -gt 0 ]; then
         echo
         echo "Terminaram com erro ou medição incompleta: ${FALHAS[*]} (saídas em \`$SAIDAS\`)."
