@@ -1,10 +1,12 @@
 #include "MedidasBench.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 double PicoMemoriaMiB() {
@@ -21,6 +23,28 @@ double SegundosCpu() {
     getrusage(RUSAGE_SELF, &Uso);
     auto S = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
     return S(Uso.ru_utime) + S(Uso.ru_stime);
+}
+
+double SegundosCpuProcesso(long long Pid) {
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Texto;
+    std::getline(Stat, Texto);
+    // The command name in parentheses may hold spaces: the fields are counted after it.
+    const size_t Fim = Texto.rfind(')');
+    if (Fim == std::string::npos)
+        return 0;
+    std::istringstream Campos(Texto.substr(Fim + 2));
+    std::string Campo;
+    unsigned long long Usuario = 0;
+    unsigned long long Sistema = 0;
+    // Fields 3 (state) to 13 come first; utime and stime are fields 14 and 15.
+    for (int N = 3; N <= 15 && Campos >> Campo; ++N) {
+        if (N == 14)
+            Usuario = std::stoull(Campo);
+        else if (N == 15)
+            Sistema = std::stoull(Campo);
+    }
+    return double(Usuario + Sistema) / double(sysconf(_SC_CLK_TCK));
 }
 
 double Mediana(std::vector<double> Valores) {

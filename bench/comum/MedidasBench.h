@@ -8,4 +8,7 @@
 double PicoMemoriaMiB();
 // User and system CPU time of this process so far, in seconds.
 double SegundosCpu();
+// User and system CPU time of process Pid so far (/proc/<pid>/stat), in seconds; 0 when
+// it cannot be read.
+double SegundosCpuProcesso(long long Pid);
 double Mediana(std::vector<double> Valores);

@@ -1,7 +1,10 @@
 #include "ProgramaBench.h"
 
+#include "ProcessoBench.h"
+
 #include "data/DMDados.h"
 #include "data/ListaLojas.h"
+#include "engine/Processo.h"
 #include "log/Log.h"
 #include "rest/AutenticadorBasico.h"
 #include "rest/RestClient.h"
@@ -11,6 +14,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 
 TProgramaBench::TProgramaBench(const QString& Pasta, const std::string& Usuario,
                                const std::string& Senha, const std::string& Endereco) {
@@ -29,7 +33,20 @@ TProgramaBench::~TProgramaBench() {
     TLog::Limpa();
 }
 
+long AguardaEnvioBench(int TempoLimiteMs) {
+    if (!TProcesso::AguardaConclusao(TempoLimiteMs))
+        throw TExcecao(QStringLiteral("O motor não concluiu o envio."));
+    for (const auto& Slot : TProcesso::Threads())
+        for (const QString& Erro : Slot->Erros.mid(0, 3))
+            std::fprintf(stderr, "%s\n", qPrintable(Erro));
+    const long Sucesso = TProcesso::TotalSucesso.load();
+    TProcesso::Limpa();
+    return Sucesso;
+}
+
 int ExecutaBench(int argc, char** argv, const std::function<int()>& Corpo) {
+    if (argc > 1 && !std::strcmp(argv[1], KArgumentoLancador))
+        return LancadorBench(argc, argv);
     QCoreApplication App(argc, argv);
     try {
         return Corpo();

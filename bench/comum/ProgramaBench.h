@@ -18,6 +18,11 @@ public:
     TProgramaBench& operator=(const TProgramaBench&) = delete;
 };
 
+// Waits for the engine's send the benchmark started, prints the first errors of each
+// worker and frees them; answers how many records the service accepted. Raises TExcecao
+// when the send has not ended after TempoLimiteMs.
+long AguardaEnvioBench(int TempoLimiteMs);
+
 // A benchmark's main: the Qt application, then the body's exit code, or 2 with the
 // message of what it raised.
 int ExecutaBench(int argc, char** argv, const std::function<int()>& Corpo);

@@ -1,5 +1,6 @@
 #include "SimuladorBench.h"
 
+#include "MedidasBench.h"
 #include "SimuladorQuorvanta.h"
 #include "util/Excecao.h"
 
@@ -86,7 +87,8 @@ const char* TSimuladorBench::Descricao() const {
     return "";
 }
 
-std::string TSimuladorBench::Admin(const std::string& Metodo, const std::string& Caminho) {
+std::string TSimuladorBench::Admin(const std::string& Metodo, const std::string& Caminho,
+                                   const std::string& Corpo) {
     CURL* Curl = curl_easy_init();
     if (!Curl)
         throw TExcecao(QStringLiteral("Não foi possível criar a conexão HTTP."));
@@ -96,14 +98,19 @@ std::string TSimuladorBench::Admin(const std::string& Metodo, const std::string&
     curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, 30000L);
     curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, Metodo.c_str());
-    if (Metodo == "POST")
-        curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, "");
+    curl_slist* Cabecalhos = nullptr;
+    if (Metodo == "POST") {
+        curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Corpo.c_str());
+        Cabecalhos = curl_slist_append(Cabecalhos, "Content-Type: application/json");
+        curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Cabecalhos);
+    }
     curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Acumula);
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Resposta);
     const CURLcode Codigo = curl_easy_perform(Curl);
     long Status = 0;
     curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
     curl_easy_cleanup(Curl);
+    curl_slist_free_all(Cabecalhos);
     if (Codigo != CURLE_OK && FProcesso && FProcesso->state() != QProcess::Running)
         throw TExcecao(QStringLiteral("quorvanta-sim terminou (código %1, %2).")
                            .arg(FProcesso->exitCode())
@@ -120,6 +127,18 @@ std::string TSimuladorBench::Admin(const std::string& Metodo, const std::string&
 
 void TSimuladorBench::Reinicia() {
     Admin("POST", "reset");
+}
+
+void TSimuladorBench::DefineLatencia(int Ms) {
+    if (Ms > 0)
+        Admin("POST", "falhas",
+              nlohmann::json{{"endpoint", "*"}, {"tipo", "latencia"}, {"atrasoMs", Ms}}.dump());
+}
+
+double TSimuladorBench::SegundosCpu() const {
+    if (!FProcesso)
+        return 0;
+    return SegundosCpuProcesso(FProcesso->processId());
 }
 
 long TSimuladorBench::Aceitas(const std::string& Endpoint) {

@@ -29,9 +29,16 @@ public:
     void Reinicia();
     // Requests of Endpoint answered 200 since the last reset.
     long Aceitas(const std::string& Endpoint);
+    // Every request of the service answered only after Ms milliseconds (until the next
+    // reset); 0 answers at once.
+    void DefineLatencia(int Ms);
+    // CPU time the simulator's process has used so far, in seconds; 0 when it is not a
+    // child of this one.
+    double SegundosCpu() const;
 
 private:
-    std::string Admin(const std::string& Metodo, const std::string& Caminho);
+    std::string Admin(const std::string& Metodo, const std::string& Caminho,
+                      const std::string& Corpo = {});
 
     TModo FModo;
     int FPorta = 0;

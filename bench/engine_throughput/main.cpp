@@ -11,17 +11,15 @@
 // simulator as a separate process. Prints each phase (wall time, CPU time of this
 // process, rate), the median rates, the ratio engine/baseline and the peak resident
 // memory; the order of the two phases alternates from one round to the next.
-#include "DemoErp.h"
+#include "DemoBench.h"
 #include "EnvioSemMotor.h"
 #include "MedidasBench.h"
 #include "ProgramaBench.h"
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
-#include "engine/Processo.h"
 #include "rest/BaseServico.h"
 #include "routines/Produtos.h"
-#include "util/Excecao.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,20 +80,6 @@ TOpcoes LeOpcoes(int argc, char** argv) {
     return O;
 }
 
-// The demo catalogue makes every eleventh product of kind 1 and every twenty-ninth of
-// kind 2 (the first seven are all of kind 0); only kind 0 is sent, so the catalogue
-// is made just large enough to hold N of them.
-int ProdutosNoCatalogo(int ParaEnviar) {
-    int Tipo0 = 0;
-    int K = 0;
-    while (Tipo0 < ParaEnviar) {
-        ++K;
-        if (K <= 7 || (K % 11 != 0 && K % 29 != 0))
-            ++Tipo0;
-    }
-    return K;
-}
-
 struct TFase {
     int Registros = 0;
     double SegundosLeitura = 0;
@@ -136,14 +120,7 @@ public:
     TFase Motor(int Limite = 0) {
         return Mede(Limite, [this](const TQuery& Fonte, int Registros) {
             TProdutos::Execute(FOpcoes.Threads, Registros, Fonte, [] {});
-            if (!TProcesso::AguardaConclusao(30 * 60 * 1000))
-                throw TExcecao(QStringLiteral("O motor não concluiu o envio."));
-            for (const auto& Slot : TProcesso::Threads())
-                for (const QString& Erro : Slot->Erros.mid(0, 3))
-                    std::fprintf(stderr, "%s\n", qPrintable(Erro));
-            const long Sucesso = TProcesso::TotalSucesso.load();
-            TProcesso::Limpa();
-            return Sucesso;
+            return AguardaEnvioBench(30 * 60 * 1000);
         });
     }
 
@@ -208,16 +185,7 @@ int Executa(const TOpcoes& Opcoes) {
     }
     QElapsedTimer Preparo;
     Preparo.start();
-    TOpcoesDemoErp Demo;
-    Demo.Pasta = Pasta;
-    Demo.Substituir = true;
-    Demo.NumProdutos = ProdutosNoCatalogo(Opcoes.Produtos);
-    Demo.NumDias = 1;
-    Demo.NumCuponsDia = 0;
-    Demo.UrlServico = QString::fromStdString(Simulador.Endereco());
-    Demo.UsuarioServico = QString::fromStdString(KUsuario);
-    Demo.SenhaServico = QString::fromStdString(KSenha);
-    TDemoErp::Criar(Demo);
+    CriaDemoBench(Pasta, Opcoes.Produtos, 0, Simulador.Endereco(), KUsuario, KSenha);
 
     const TProgramaBench Programa(Pasta, KUsuario, KSenha, Simulador.Endereco());
 

@@ -25,7 +25,6 @@
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
 #include "data/Query.h"
-#include "engine/Processo.h"
 #include "rest/BaseServico.h"
 #include "routines/Cupons.h"
 #include "util/Excecao.h"
@@ -138,14 +137,7 @@ long ContaStatus(TConexao& Cnx, double* BytesCorpo = nullptr) {
 
 long EnviaPelaRotina(const TQuery& Fonte, const TOpcoes& O) {
     TCupons::Execute(O.Threads, Fonte.RecordCount(), Fonte, [] {});
-    if (!TProcesso::AguardaConclusao(60 * 60 * 1000))
-        throw TExcecao(QStringLiteral("A rotina não concluiu o envio."));
-    for (const auto& Slot : TProcesso::Threads())
-        for (const QString& Erro : Slot->Erros.mid(0, 3))
-            std::fprintf(stderr, "%s\n", qPrintable(Erro));
-    const long Sucesso = TProcesso::TotalSucesso.load();
-    TProcesso::Limpa();
-    return Sucesso;
+    return AguardaEnvioBench(60 * 60 * 1000);
 }
 
 long EnviaSemMotor(const TQuery& Fonte, const TOpcoes& O) {

@@ -48,6 +48,28 @@ TEST(VersaoArquivo, NumbersAreWrittenInDecimal) {
     EXPECT_EQ(GetVersaoArquivo(F.fileName()), QStringLiteral("4.2.0.17"));
 }
 
+// The file is read a mebibyte at a time: the block is found wherever the pieces cut it,
+// and its end is found when it lies a piece further on.
+TEST(VersaoArquivo, BlockCutByTheReadingPiecesIsFound) {
+    constexpr qsizetype Mebi = qsizetype(1) << 20;
+    const QByteArray Bloco = QByteArray("<<KQ_") + "VERSAO>>FIXA=1.2.3.4;<<KQ_FIM>>";
+    struct {
+        qsizetype Antes;
+        qsizetype Meio; // filler between the fixed part and the end marker
+    } Casos[] = {{Mebi - 5, 0}, {Mebi - 20, 0}, {Mebi - 1, 0}, {3 * Mebi + 7, 0}, {10, Mebi}};
+    QTemporaryDir Pasta;
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(testing::Message() << "antes=" << C.Antes << " meio=" << C.Meio);
+        QFile F(Pasta.filePath("v.bin"));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const qsizetype Fixa = Bloco.indexOf("<<KQ_FIM");
+        F.write(QByteArray(C.Antes, 'x') + Bloco.left(Fixa) + QByteArray(C.Meio, 'y') +
+                Bloco.mid(Fixa) + QByteArray(100, 'z'));
+        F.close();
+        EXPECT_EQ(GetVersaoArquivo(F.fileName()), QStringLiteral("1.2.3.4"));
+    }
+}
+
 TEST(VersaoArquivo, UnreadableFileRaises) {
     try {
         GetVersaoArquivo(QStringLiteral("/nao/existe/kelquorvanta"));

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in an optimised build and runs them at their default sizes (a few
+# minutes in all), then writes docs/DESEMPENHO.md: each figure with its target and whether
+# it was met, the machine and the date. Run it on a machine doing nothing else: the
+# ratios are measured side by side in one run, the rates are not.
+#
+#   bash scripts/bench.sh [--todos]
+#
+# --todos also runs engine_throughput and sales_day (several more minutes); their summary
+# lines go into the page as they print them.
+#
+# BENCH_BUILD_DIR (default build-bench) is the build folder, RelWithDebInfo.
+# CATALOGO_ARGS and LATENCIA_ARGS pass options to the two benchmarks, e.g.
+# CATALOGO_ARGS="--produtos 100000 --lojas 20" for a chain's size (about an hour here).
+set -euo pipefail
+
+RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${BENCH_BUILD_DIR:-$RAIZ/build-bench}"
+TODOS=0
+for A in "$@"; do
+    case "$A" in
+    --todos) TODOS=1 ;;
+    *)
+        echo "uso: bash scripts/bench.sh [--todos]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+ALVOS=(catalogo_grande latencia)
+[ "$TODOS" = 1 ] && ALVOS+=(engine_throughput sales_day)
+
+LANCADOR=()
+command -v ccache > /dev/null && LANCADOR=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$RAIZ" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LANCADOR[@]}" > /dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target "${ALVOS[@]}"
+
+SAIDAS="$BUILD/bench-saidas"
+mkdir -p "$SAIDAS"
+CARGA_INICIO="$(cut -d' ' -f1-3 /proc/loadavg)"
+INICIO="$(date -u '+%Y-%m-%d %H:%M UTC')"
+
+# Runs one benchmark, its output on the terminal and in its file; a failed one is named
+# in the page rather than ending the script, so that the others still run.
+FALHAS=()
+executa() {
+    local Nome="$1"
+    shift
+    echo "== $Nome $*"
+    if ! "$BUILD/bench/$Nome/$Nome" "$@" 2>&1 | tee "$SAIDAS/$Nome.txt"; then
+        FALHAS+=("$Nome")
+    fi
+}
+# shellcheck disable=SC2086 # the options are words
+executa catalogo_grande ${CATALOGO_ARGS:-}
+# shellcheck disable=SC2086
+executa latencia ${LATENCIA_ARGS:-}
+if [ "$TODOS" = 1 ]; then
+    executa engine_throughput
+    executa sales_day
+fi
+
+CPU="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+MEMORIA="$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+COMMIT="$(git -C "$RAIZ" rev-parse --short HEAD 2> /dev/null || echo '?')"
+
+DOC="$RAIZ/docs/DESEMPENHO.md"
+{
+    echo "# Desempenho"
+    echo
+    echo "Escrito por \`scripts/bench.sh\` em $INICIO (commit $COMMIT). Não editar à mão:"
+    echo "rode o script de novo numa máquina sem outra carga."
+    echo
+    echo "Máquina: $(nproc) núcleo(s), $CPU, $MEMORIA de memória; carga média no início:"
+    echo "$CARGA_INICIO."
+    echo
+    echo "| medida | valor | meta | atingida |"
+    echo "|---|---|---|---|"
+    for Nome in catalogo_grande latencia; do
+        [ -f "$SAIDAS/$Nome.txt" ] || continue
+        sed -n 's/^FIGURA \(.*\)|\(.*\)|\(.*\)|\(.*\)$/| \1 | \2 | \3 | \4 |/p' "$SAIDAS/$Nome.txt"
+    done
+    echo
+    echo "## O que cada medida compara"
+    echo
+    echo "- \`catalogo_grande\`: a primeira sincronização do catálogo de um ERP de demonstração"
+    echo "  (produtos, preços por loja, códigos de barras) feita pelo próprio \`kelquorvanta"
+    echo "  --run produtos\`, como processo, contra o simulador; a taxa de cada rotina (registros"
+    echo "  pelo tempo do motor, somado nas lojas) dividida pelo piso do ERP medido na mesma"
+    echo "  execução: um programa simples que grava as mesmas linhas de status, uma transação"
+    echo "  por registro, em 5 conexões. O pico de memória é o do processo \`kelquorvanta\`"
+    echo "  (ru_maxrss). Tamanho padrão: $(sed -n 's/^produtos=\([0-9]*\).*lojas=[0-9]* (ativas \([0-9]*\)).*/\1 produtos x \2 lojas/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null);"
+    echo "  o de uma rede: \`CATALOGO_ARGS=\"--produtos 100000 --lojas 20\"\`."
+    echo "- \`latencia\`: a rotina de produtos no motor, com o simulador respondendo depois de 0,"
+    echo "  5, 20 e 50 ms; a taxa dividida pelo ideal de 5 threads / latência (a 0 ms não há"
+    echo "  ideal: só a taxa)."
+    echo
+    echo "O piso não faz requisição nenhuma; o programa, além das mesmas gravações, monta o"
+    echo "corpo e faz a ida e volta HTTP de cada registro, e numa máquina de poucos núcleos"
+    echo "divide a CPU com o simulador. A linha \"só HTTP\" da latência mostra o que a máquina"
+    echo "permite a threads que só esperam a resposta."
+    if [ "${#FALHAS[@]}" -gt 0 ]; then
+        echo
+        echo "Terminaram com erro ou medição incompleta: ${FALHAS[*]} (saídas em \`$SAIDAS\`)."
+    fi
+    if [ "$TODOS" = 1 ]; then
+        echo
+        echo "## Outras medidas"
+        echo
+        echo '```'
+        grep -h -E '^(motor=|rotina=|pico_memoria|metas:)' "$SAIDAS/engine_throughput.txt" \
+            "$SAIDAS/sales_day.txt" 2> /dev/null || true
+        echo '```'
+    fi
+} > "$DOC"
+echo "== $DOC"
+cat "$DOC"
+[ "${#FALHAS[@]}" -eq 0 ]
