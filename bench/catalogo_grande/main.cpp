@@ -20,6 +20,7 @@
 // next; the medians are compared. Lines "FIGURA nome|valor|meta|atingida" feed scripts/bench.sh.
 #include "DemoBench.h"
 #include "MedidasBench.h"
+#include "OpcoesBench.h"
 #include "PisoCommits.h"
 #include "ProcessoBench.h"
 #include "ProgramaBench.h"
@@ -63,35 +64,19 @@ struct TOpcoes {
     QString Somente; // "piso" or "programa": that side alone
 };
 
-[[noreturn]] void Uso(const char* Arg) {
-    std::fprintf(stderr, "opcao desconhecida ou sem valor: %s\n", Arg);
-    std::exit(2);
-}
-
 TOpcoes LeOpcoes(int argc, char** argv) {
     TOpcoes O;
-    for (int I = 1; I < argc; ++I) {
-        const char* A = argv[I];
-        if (I + 1 >= argc)
-            Uso(A);
-        const char* V = argv[++I];
-        if (!std::strcmp(A, "--produtos"))
-            O.Produtos = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--lojas"))
-            O.Lojas = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--threads"))
-            O.Threads = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--repeticoes"))
-            O.Repeticoes = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--pasta"))
-            O.Pasta = QString::fromLocal8Bit(V);
-        else if (!std::strcmp(A, "--somente"))
-            O.Somente = QString::fromLocal8Bit(V);
-        else
-            Uso(A);
-    }
+    LeOpcoesBench(argc, argv,
+                  {
+                      {"--produtos", [&](const char* V) { O.Produtos = PositivoBench(V); }},
+                      {"--lojas", [&](const char* V) { O.Lojas = PositivoBench(V); }},
+                      {"--threads", [&](const char* V) { O.Threads = PositivoBench(V); }},
+                      {"--repeticoes", [&](const char* V) { O.Repeticoes = PositivoBench(V); }},
+                      {"--pasta", [&](const char* V) { O.Pasta = TextoBench(V); }},
+                      {"--somente", [&](const char* V) { O.Somente = TextoBench(V); }},
+                  });
     if (!O.Somente.isEmpty() && O.Somente != u"piso" && O.Somente != u"programa")
-        Uso("--somente");
+        UsoBench("--somente");
     return O;
 }
 

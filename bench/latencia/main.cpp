@@ -16,6 +16,7 @@
 #include "DemoBench.h"
 #include "EnvioBench.h"
 #include "MedidasBench.h"
+#include "OpcoesBench.h"
 #include "ProgramaBench.h"
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
@@ -54,33 +55,22 @@ struct TOpcoes {
     QString Pasta;
 };
 
-[[noreturn]] void Uso(const char* Arg) {
-    std::fprintf(stderr, "opcao desconhecida ou sem valor: %s\n", Arg);
-    std::exit(2);
-}
-
 TOpcoes LeOpcoes(int argc, char** argv) {
     TOpcoes O;
-    for (int I = 1; I < argc; ++I) {
-        const char* A = argv[I];
-        if (I + 1 >= argc)
-            Uso(A);
-        const char* V = argv[++I];
-        if (!std::strcmp(A, "--latencias")) {
-            O.Latencias.clear();
-            for (const QString& L : QString::fromLocal8Bit(V).split(QLatin1Char(',')))
-                O.Latencias.push_back(std::max(0, L.toInt()));
-        } else if (!std::strcmp(A, "--segundos"))
-            O.Segundos = std::max(1.0, std::atof(V));
-        else if (!std::strcmp(A, "--threads"))
-            O.Threads = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--repeticoes"))
-            O.Repeticoes = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--pasta"))
-            O.Pasta = QString::fromLocal8Bit(V);
-        else
-            Uso(A);
-    }
+    LeOpcoesBench(
+        argc, argv,
+        {
+            {"--latencias",
+             [&](const char* V) {
+                 O.Latencias.clear();
+                 for (const QString& L : TextoBench(V).split(QLatin1Char(',')))
+                     O.Latencias.push_back(std::max(0, L.toInt()));
+             }},
+            {"--segundos", [&](const char* V) { O.Segundos = std::max(1.0, std::atof(V)); }},
+            {"--threads", [&](const char* V) { O.Threads = PositivoBench(V); }},
+            {"--repeticoes", [&](const char* V) { O.Repeticoes = PositivoBench(V); }},
+            {"--pasta", [&](const char* V) { O.Pasta = TextoBench(V); }},
+        });
     return O;
 }
 

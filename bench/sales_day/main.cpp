@@ -21,6 +21,7 @@
 #include "DiaVendas.h"
 #include "EnvioCuponsSemMotor.h"
 #include "MedidasBench.h"
+#include "OpcoesBench.h"
 #include "ProgramaBench.h"
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
@@ -65,39 +66,21 @@ struct TOpcoes {
     QString Fase;
 };
 
-[[noreturn]] void Uso(const char* Arg) {
-    std::fprintf(stderr, "opcao desconhecida ou sem valor: %s\n", Arg);
-    std::exit(2);
-}
-
 TOpcoes LeOpcoes(int argc, char** argv) {
     TOpcoes O;
-    for (int I = 1; I < argc; ++I) {
-        const char* A = argv[I];
-        if (I + 1 >= argc)
-            Uso(A);
-        const char* V = argv[++I];
-        if (!std::strcmp(A, "--cupons"))
-            O.Cupons = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--pdvs"))
-            O.Pdvs = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--threads"))
-            O.Threads = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--repeticoes"))
-            O.Repeticoes = std::max(1, std::atoi(V));
-        else if (!std::strcmp(A, "--porta"))
-            O.Porta = std::atoi(V);
-        else if (!std::strcmp(A, "--pasta"))
-            O.Pasta = QString::fromLocal8Bit(V);
-        else if (!std::strcmp(A, "--somente"))
-            O.Somente = QString::fromLocal8Bit(V);
-        else if (!std::strcmp(A, "--fase"))
-            O.Fase = QString::fromLocal8Bit(V);
-        else
-            Uso(A);
-    }
+    LeOpcoesBench(argc, argv,
+                  {
+                      {"--cupons", [&](const char* V) { O.Cupons = PositivoBench(V); }},
+                      {"--pdvs", [&](const char* V) { O.Pdvs = PositivoBench(V); }},
+                      {"--threads", [&](const char* V) { O.Threads = PositivoBench(V); }},
+                      {"--repeticoes", [&](const char* V) { O.Repeticoes = PositivoBench(V); }},
+                      {"--porta", [&](const char* V) { O.Porta = std::atoi(V); }},
+                      {"--pasta", [&](const char* V) { O.Pasta = TextoBench(V); }},
+                      {"--somente", [&](const char* V) { O.Somente = TextoBench(V); }},
+                      {"--fase", [&](const char* V) { O.Fase = TextoBench(V); }},
+                  });
     if (!O.Somente.isEmpty() && O.Somente != u"rotina" && O.Somente != u"base")
-        Uso("--somente");
+        UsoBench("--somente");
     return O;
 }
 
@@ -183,7 +166,7 @@ TFase MedeFase(const TOpcoes& O) {
 // One side measured in this process, started as the agent is started.
 int ExecutaFilho(const TOpcoes& O) {
     if (O.Fase != u"rotina" && O.Fase != u"base")
-        Uso("--fase");
+        UsoBench("--fase");
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const TProgramaBench Programa(O.Pasta, KUsuario, KSenha, Endereco(O.Porta));
     const TFase F = MedeFase(O);

@@ -1,0 +1,23 @@
+#include "OpcoesBench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+void UsoBench(const char* Opcao) {
+    std::fprintf(stderr, "opcao desconhecida ou sem valor: %s\n", Opcao);
+    std::exit(2);
+}
+
+int PositivoBench(const char* Valor) {
+    return std::max(1, std::atoi(Valor));
+}
+
+void LeOpcoesBench(int argc, char** argv, const std::map<std::string, TTratadorOpcao>& Tratadores) {
+    for (int I = 1; I < argc; I += 2) {
+        const auto Tratador = Tratadores.find(argv[I]);
+        if (Tratador == Tratadores.end() || I + 1 >= argc)
+            UsoBench(argv[I]);
+        Tratador->second(argv[I + 1]);
+    }
+}
