@@ -291,12 +291,7 @@ int Executa(const TOpcoes& Opcoes) {
     // in its own process, which is not the one measured.
     TSimuladorBench Simulador(TSimuladorBench::TModo::Processo, 0, KUsuario, KSenha);
     std::optional<QTemporaryDir> Temporaria;
-    QString Pasta = Opcoes.Pasta;
-    if (Pasta.isEmpty()) {
-        Temporaria.emplace();
-        Pasta = Temporaria->path();
-    }
-    Pasta = QDir(Pasta).absolutePath();
+    const QString Pasta = PastaBench(Opcoes.Pasta, Temporaria);
 
     QElapsedTimer Preparo;
     Preparo.start();

@@ -1,5 +1,7 @@
 #include "OpcoesBench.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,4 +22,11 @@ void LeOpcoesBench(int argc, char** argv, const std::map<std::string, TTratadorO
             UsoBench(argv[I]);
         Tratador->second(argv[I + 1]);
     }
+}
+
+QString PastaBench(const QString& Pasta, std::optional<QTemporaryDir>& Temporaria) {
+    if (!Pasta.isEmpty())
+        return QDir(Pasta).absolutePath();
+    Temporaria.emplace();
+    return QDir(Temporaria->path()).absolutePath();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The benchmarks' command lines: "--name value" pairs only.
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 using TTratadorOpcao = std::function<void(const char* Valor)>;
@@ -20,3 +22,7 @@ int PositivoBench(const char* Valor);
 inline QString TextoBench(const char* Valor) {
     return QString::fromLocal8Bit(Valor);
 }
+
+// The folder given with --pasta, or else a temporary one that lives in Temporaria; as an
+// absolute path.
+QString PastaBench(const QString& Pasta, std::optional<QTemporaryDir>& Temporaria);

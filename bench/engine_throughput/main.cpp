@@ -14,6 +14,7 @@
 #include "DemoBench.h"
 #include "EnvioSemMotor.h"
 #include "MedidasBench.h"
+#include "OpcoesBench.h"
 #include "ProgramaBench.h"
 #include "SimuladorBench.h"
 #include "data/DMDados.h"
@@ -178,11 +179,7 @@ int Executa(const TOpcoes& Opcoes) {
     TSimuladorBench Simulador(Opcoes.Modo, Opcoes.Porta, KUsuario, KSenha);
 
     std::optional<QTemporaryDir> Temporaria;
-    QString Pasta = Opcoes.Pasta;
-    if (Pasta.isEmpty()) {
-        Temporaria.emplace();
-        Pasta = Temporaria->path();
-    }
+    const QString Pasta = PastaBench(Opcoes.Pasta, Temporaria);
     QElapsedTimer Preparo;
     Preparo.start();
     CriaDemoBench(Pasta, Opcoes.Produtos, 0, Simulador.Endereco(), KUsuario, KSenha);

@@ -163,11 +163,7 @@ int Executa(const TOpcoes& O) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     TSimuladorBench Simulador(TSimuladorBench::TModo::Processo, 0, KUsuario, KSenha);
     std::optional<QTemporaryDir> Temporaria;
-    QString Pasta = O.Pasta;
-    if (Pasta.isEmpty()) {
-        Temporaria.emplace();
-        Pasta = Temporaria->path();
-    }
+    const QString Pasta = PastaBench(O.Pasta, Temporaria);
     int Maximo = 0;
     for (const int L : O.Latencias)
         Maximo = std::max(Maximo, RegistrosPara(O, L));

@@ -239,12 +239,7 @@ int ExecutaPai(const TOpcoes& O) {
                                       : TSimuladorBench::TModo::Processo,
                               O.Porta, KUsuario, KSenha);
     std::optional<QTemporaryDir> Temporaria;
-    QString Pasta = O.Pasta;
-    if (Pasta.isEmpty()) {
-        Temporaria.emplace();
-        Pasta = Temporaria->path();
-    }
-    Pasta = QDir(Pasta).absolutePath();
+    const QString Pasta = PastaBench(O.Pasta, Temporaria);
 
     QElapsedTimer Preparo;
     Preparo.start();
