@@ -124,7 +124,7 @@ DOC="$RAIZ/docs/DESEMPENHO.md"
         }
         END {
             if (Teto > 0)
-                printf "- latência: com o commit do piso de produtos (%.2f ms) depois de cada resposta, o teto é %.3f do ideal a 20 ms e %.3f a 50 ms.\n", Teto, 20 / (20 + Teto), 50 / (50 + Teto)
+                printf "- latência: com o commit do piso de produtos (%.2f ms) depois de cada resposta, o teto é de cerca de %.3f do ideal a 20 ms e %.3f a 50 ms (com menos commits ao mesmo tempo, o commit custa um pouco menos).\n", Teto, 20 / (20 + Teto), 50 / (50 + Teto)
         }'
     if [ "${#FALHAS[@]}" -gt 0 ]; then
         echo

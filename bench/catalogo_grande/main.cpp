@@ -248,10 +248,12 @@ private:
     }
 
     // "[status] Enviando preços da loja: 3 (…)" names the routine of the next
-    // "[progresso] concluído: 4000/4000 em 2.1 s (…)".
+    // "[progresso] concluído: 4000/4000 em 1.6 s (2503 registro(s) por segundo)". The
+    // time is taken from the rate, which the program computes from the exact time: the
+    // seconds are rounded to a tenth, a few per cent of a store's step.
     static TMedidas LeProgresso(const QByteArray& Saida) {
-        static const QRegularExpression Concluido(
-            QStringLiteral("^\\[progresso\\] concluído: (\\d+)/(\\d+) em ([0-9.]+) s"));
+        static const QRegularExpression Concluido(QStringLiteral(
+            "^\\[progresso\\] concluído: (\\d+)/(\\d+) em ([0-9.]+) s \\((\\d+) registro"));
         const auto Lista = Rotinas(0);
         TMedidas M;
         int Atual = -1;
@@ -266,8 +268,11 @@ private:
             }
             const auto C = Concluido.match(Linha);
             if (C.hasMatch() && Atual >= 0) {
-                M[size_t(Atual)].Registros += C.captured(1).toLong();
-                M[size_t(Atual)].Segundos += C.captured(3).toDouble();
+                const long Registros = C.captured(1).toLong();
+                const double Taxa = C.captured(4).toDouble();
+                M[size_t(Atual)].Registros += Registros;
+                M[size_t(Atual)].Segundos +=
+                    Taxa > 0 ? double(Registros) / Taxa : C.captured(3).toDouble();
             }
         }
         return M;
