@@ -35,8 +35,11 @@ for Dep in libfbclient2 libqt6sql6-ibase libqt6widgets6 libqt6network6 libcurl4 
   adduser; do
   grep -Eq "(^|, )$Dep( |,|$)" <<<"$Dependencias" || falha "Depends sem $Dep: $Dependencias"
 done
+# Lists are read whole before grep looks at them: with pipefail, a grep -q that stops at
+# the first match would make its writer die of SIGPIPE and the check fail at random.
+Controle=$(dpkg-deb --ctrl-tarfile "$Pacote" | tar -t)
 for Script in postinst prerm postrm; do
-  dpkg-deb --ctrl-tarfile "$Pacote" | tar -t | grep -qx "./$Script" || falha "sem $Script"
+  grep -qx "./$Script" <<<"$Controle" || falha "sem $Script"
 done
 
 # --- files: what must be there, and nothing outside the package's places ---
@@ -72,7 +75,8 @@ while read -r Caminho; do
   *) falha "arquivo fora do lugar no pacote: $Caminho" ;;
   esac
 done < <(dpkg-deb --fsys-tarfile "$Pacote" | tar -t | grep -v '/$')
-zcat "$RAIZ/usr/share/man/man1/kelquorvanta.1.gz" | grep -q -- 'agendado' ||
+Manual=$(zcat "$RAIZ/usr/share/man/man1/kelquorvanta.1.gz")
+grep -q -- 'agendado' <<<"$Manual" ||
   falha "a página de manual não descreve --agendado"
 
 # --- the unpacked programs run from the scratch root ---

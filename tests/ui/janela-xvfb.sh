@@ -38,6 +38,7 @@ for F in janela-antes.png janela-depois.png janela-historico.png janela-historic
     { echo "$F não é uma imagem PNG"; exit 1; }
 done
 # The run sent the demo's catalogue.
-curl -s "${URL}_admin/contagens" | grep -q '"articulos":{"aceitas":106' ||
-  { echo "o catálogo não chegou ao simulador"; curl -s "${URL}_admin/contagens"; exit 1; }
+Contagens=$(curl -s "${URL}_admin/contagens")
+grep -q '"articulos":{"aceitas":106' <<<"$Contagens" ||
+  { echo "o catálogo não chegou ao simulador: $Contagens"; exit 1; }
 echo "janela sob Xvfb: ok"
