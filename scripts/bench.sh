@@ -102,29 +102,25 @@ DOC="$RAIZ/docs/DESEMPENHO.md"
     echo
     echo "## Onde vai o tempo de cada registro"
     echo
-    echo "Cada um dos 5 workers trata um registro por vez: o ciclo de um registro é 5 divididos"
-    echo "pela taxa. O do piso é só a gravação do status com o seu commit (gravação forçada do"
-    echo "ERP); o do programa soma a ida e volta HTTP ao simulador, que divide os mesmos núcleos."
-    echo "Para 0,90 do piso, o programa só pode gastar além do piso um nono do ciclo do piso;"
-    echo "uma ida e volta HTTP sem banco nenhum custa, por worker, 5 divididos pela taxa \"só"
-    echo "HTTP\" a 0 ms. Do mesmo modo, a 20 ms a meta de 0,95 deixa 1,05 ms por registro para o"
-    echo "commit do status, que vem depois da resposta e não pode ir antes dela."
+    echo "Cada um dos 5 workers trata um registro por vez, mas o commit do status de um registro"
+    echo "corre enquanto a requisição do seguinte está na rede: o ciclo de um registro (5 divididos"
+    echo "pela taxa) é o maior dos dois, mais a gravação do status, a montagem do corpo e a troca"
+    echo "entre as duas threads do worker. O ciclo do piso é a gravação do status com o seu commit"
+    echo "(gravação forçada do ERP). Para 0,90 do piso, o programa só pode gastar além do piso um"
+    echo "nono do ciclo do piso; uma ida e volta HTTP sem banco nenhum custa, por worker, 5"
+    echo "divididos pela taxa \"só HTTP\" a 0 ms, e fica escondida atrás do commit quando é menor"
+    echo "que ele. Na latência, é o commit que fica escondido atrás da espera pela resposta: o"
+    echo "teto é a razão \"só HTTP\"."
     echo
     Http="$(sed -n 's/.*só HTTP, sem banco: \([0-9.]*\)).*/\1/p' "$SAIDAS/latencia.txt" 2> /dev/null | head -1)"
     sed -n 's/^FIGURA catalogo_grande [^:]*: \([a-z]*\) .*programa\/piso|[0-9.]* (\([0-9.]*\) \/ \([0-9.]*\) registros.*/\1 \2 \3/p' \
         "$SAIDAS/catalogo_grande.txt" 2> /dev/null |
         awk -v Http="${Http:-0}" '{
             Prog = 5000 / $2; Piso = 5000 / $3
-            printf "- %s: ciclo do piso %.2f ms, do programa %.2f ms; o programa gasta %.2f ms a mais", $1, Piso, Prog, Prog - Piso
+            printf "- %s: ciclo do piso %.2f ms, do programa %.2f ms; o programa gasta %.2f ms a %s", $1, Piso, Prog, (Prog >= Piso ? Prog - Piso : Piso - Prog), (Prog >= Piso ? "mais" : "menos")
             printf " (a meta permitiria %.2f ms)", Piso / 9
             if (Http > 0) printf "; só a ida e volta HTTP: %.2f ms", 5000 / Http
             printf ".\n"
-            if ($1 == "produtos")
-                Teto = Piso
-        }
-        END {
-            if (Teto > 0)
-                printf "- latência: com o commit do piso de produtos (%.2f ms) depois de cada resposta, o teto é de cerca de %.3f do ideal a 20 ms e %.3f a 50 ms (com menos commits ao mesmo tempo, o commit custa um pouco menos).\n", Teto, 20 / (20 + Teto), 50 / (50 + Teto)
         }'
     if [ "${#FALHAS[@]}" -gt 0 ]; then
         echo

@@ -26,7 +26,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -44,6 +48,67 @@ QThreadPool& PoolEnvio() {
     }();
     return *Pool;
 }
+
+// A worker's second thread, one job at a time: the worker hands it the request of a
+// record and meanwhile commits the previous record's status on its connection, which
+// stays on the thread that opened it.
+class TTarefaParalela {
+public:
+    TTarefaParalela() : FThread([this] { Laco(); }) {}
+    ~TTarefaParalela() {
+        {
+            const std::lock_guard Trava(FMutex);
+            FFim = true;
+        }
+        FSinal.notify_all();
+        FThread.join();
+    }
+    TTarefaParalela(const TTarefaParalela&) = delete;
+    TTarefaParalela& operator=(const TTarefaParalela&) = delete;
+
+    // The job must not raise.
+    void Inicia(std::function<void()> Tarefa) {
+        {
+            const std::lock_guard Trava(FMutex);
+            FTarefa = std::move(Tarefa);
+            FOcupada = true;
+        }
+        FSinal.notify_all();
+    }
+    void Aguarda() {
+        std::unique_lock Trava(FMutex);
+        FSinal.wait(Trava, [this] { return !FOcupada; });
+    }
+
+private:
+    void Laco() {
+        std::unique_lock Trava(FMutex);
+        for (;;) {
+            FSinal.wait(Trava, [this] { return FFim || FTarefa; });
+            if (!FTarefa)
+                return;
+            const std::function<void()> Tarefa = std::move(FTarefa);
+            FTarefa = nullptr;
+            Trava.unlock();
+            Tarefa();
+            Trava.lock();
+            FOcupada = false;
+            FSinal.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FSinal;
+    std::function<void()> FTarefa;
+    bool FOcupada = false;
+    bool FFim = false;
+    std::thread FThread; // last: it starts once the rest exists
+};
+
+struct TAguardaTarefa {
+    TTarefaParalela& Tarefa;
+    ~TAguardaTarefa() { Tarefa.Aguarda(); }
+};
 
 } // namespace
 
@@ -235,77 +300,8 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
         TotalErro.fetch_add(Linhas);
         TotalExecutados.fetch_add(Linhas);
     }
-
-    // A dry run builds each request and its body as it would, keeps them instead of
-    // sending, and writes no status: what the record read is rolled back.
-    const bool Simulacao = TSimulacao::Ativa();
-    for (int Idx = Inicio; Pronto && Idx <= Fim; ++Idx) {
-        if (Abortado.load())
-            break;
-        bool IncrementadoVars = false;
-        bool EnvioSucesso = false;
-        QString RequestStr;
-        // What the routine reads for the record and its status row share one
-        // transaction, committed once the status is written.
-        std::optional<TEscopoTransacao> Escopo;
-        try {
-            Escopo.emplace(*Cnx);
-            Contexto->ProcSetArgsRESTRequestObj(*Request, *Contexto->Qry, Idx);
-            RequestStr = Contexto->FuncGetJSON(*Contexto->Qry, Idx, NumThread);
-            if (Simulacao) {
-                Request->ClearBody();
-                Request->AddBody(RequestStr, QStringLiteral("application/json"));
-                TSimulacao::Registra(Idx, *Request);
-                EnvioSucesso = true;
-            } else {
-                EnvioSucesso =
-                    EnviarRequisicao(*Request, *Response, RequestStr, NumThread, Idx, Slot);
-            }
-            (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
-            TotalExecutados.fetch_add(1);
-            IncrementadoVars = true;
-            if (Simulacao) {
-                Escopo.reset();
-            } else {
-                Contexto->ProcAtualizarStatus(*Cnx, *Contexto->Qry, NumThread, Idx, RequestStr,
-                                              *Request, *Response, EnvioSucesso);
-                Escopo->Conclui();
-            }
-        } catch (const std::exception& E) {
-            // A database error on a connection that no longer answers stops the
-            // whole execution at once: every other row would be sent and then fail
-            // to be marked the same way, and be sent again by the next run.
-            const bool Perdida = dynamic_cast<const EBancoDados*>(&E) && !Cnx->Responde();
-            if (Perdida)
-                Abortar();
-            // What the record wrote before the error stays, as it would with every
-            // statement committed on its own (the failed statement itself is undone):
-            // a promotion list keeps the promotions imported before the one that
-            // could not be read.
-            if (Escopo && !Perdida && !Simulacao) {
-                try {
-                    Escopo->Conclui();
-                } catch (...) {
-                }
-            }
-            if (!IncrementadoVars) {
-                (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
-                TotalExecutados.fetch_add(1);
-            }
-            try {
-                Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") +
-                                  TProcesso::Crlf + QStringLiteral("THREAD = ") +
-                                  QString::number(NumThread) + TProcesso::Crlf +
-                                  QStringLiteral("ITEM = ") + QString::number(Idx) +
-                                  TProcesso::Crlf + QStringLiteral("RequestStr = ") +
-                                  EscapaControles(RequestStr) + TProcesso::Crlf +
-                                  QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) +
-                                  TProcesso::Crlf + TProcesso::Hifens;
-            } catch (...) {
-            }
-        }
-        AvisaProgresso();
-    }
+    if (Pronto)
+        EnviaFaixa(*Contexto, NumThread, Inicio, Fim, *Cnx, *Request, *Response, Slot);
 
     if (Contexto->ProcFimThread) {
         try {
@@ -324,9 +320,137 @@ void TProcesso::TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int N
     NoMain([Contexto] { VerificaConclusao(Contexto); });
 }
 
+void TProcesso::EnviaFaixa(const TContexto& Ctx, int NumThread, int Inicio, int Fim, TConexao& Cnx,
+                           TRestRequest& Request, TRestResponse& Response, TThreadProcesso& Slot) {
+    // A dry run builds each request and its body as it would, keeps them instead of
+    // sending, and writes no status: what the record read is rolled back.
+    const bool Simulacao = TSimulacao::Ativa();
+    // The open transaction holds a record's status row and then what the next record
+    // reads to build its body. It commits while that next record is on the wire, so
+    // that the wait for the ERP's disk and the wait for the service's answer overlap
+    // instead of adding up, each record still marked only after its own answer. The
+    // price: a crash or a lost connection can leave two records per worker accepted and
+    // not marked (the one committing and the one on the wire), which the next run
+    // sends again.
+    std::optional<TEscopoTransacao> Escopo;
+    int IdxPendente = -1; // the record whose status the open transaction holds
+    QString RequestPendente;
+    // The connection stays on this thread; the request goes out from the other.
+    std::optional<TTarefaParalela> Envio;
+
+    const auto Registra = [&](int Idx, const QString& RequestStr, const std::exception& E) {
+        try {
+            Slot.Erros << QStringLiteral("Erro ocorrido ao executar o processo: ") +
+                              TProcesso::Crlf + QStringLiteral("THREAD = ") +
+                              QString::number(NumThread) + TProcesso::Crlf +
+                              QStringLiteral("ITEM = ") + QString::number(Idx) + TProcesso::Crlf +
+                              QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
+                              TProcesso::Crlf + QStringLiteral("Erro = ") +
+                              EscapaControles(MensagemDe(E)) + TProcesso::Crlf + TProcesso::Hifens;
+        } catch (...) {
+        }
+    };
+    // A database error on a connection that no longer answers stops the whole
+    // execution at once: every other row would be sent and then fail to be marked
+    // the same way, and be sent again by the next run. What the transaction holds is
+    // then undone as far as the database still can.
+    const auto Perdida = [&](const std::exception& E) {
+        if (!dynamic_cast<const EBancoDados*>(&E) || Cnx.Responde())
+            return false;
+        Abortar();
+        Escopo.reset();
+        IdxPendente = -1;
+        return true;
+    };
+    // Ends the open transaction: committed, or rolled back in a dry run. A failure is
+    // the pending record's (the current one's when it held only reads).
+    const auto Fecha = [&](int IdxAtual, const QString& RequestAtual) {
+        if (!Escopo)
+            return;
+        try {
+            if (!Simulacao)
+                Escopo->Conclui();
+        } catch (const std::exception& E) {
+            Perdida(E);
+            if (IdxPendente >= 0)
+                Registra(IdxPendente, RequestPendente, E);
+            else
+                Registra(IdxAtual, RequestAtual, E);
+        }
+        Escopo.reset();
+        IdxPendente = -1;
+    };
+
+    for (int Idx = Inicio; Idx <= Fim; ++Idx) {
+        if (Abortado.load())
+            break;
+        bool Contado = false;
+        QString RequestStr;
+        try {
+            // What a record writes before an error stays, as it would with every
+            // statement committed on its own (the failed statement itself is undone):
+            // a promotion list keeps the promotions imported before the one that
+            // could not be read. The transaction simply goes on to the next record.
+            if (!Escopo)
+                Escopo.emplace(Cnx);
+            Ctx.ProcSetArgsRESTRequestObj(Request, *Ctx.Qry, Idx);
+            RequestStr = Ctx.FuncGetJSON(*Ctx.Qry, Idx, NumThread);
+            bool EnvioSucesso = false;
+            if (Simulacao) {
+                Request.ClearBody();
+                Request.AddBody(RequestStr, QStringLiteral("application/json"));
+                TSimulacao::Registra(Idx, Request);
+                EnvioSucesso = true;
+                Fecha(Idx, RequestStr);
+            } else {
+                QStringList ErrosEnvio;
+                std::exception_ptr FalhaEnvio;
+                if (!Envio)
+                    Envio.emplace();
+                {
+                    Envio->Inicia([&] {
+                        try {
+                            EnvioSucesso = EnviarRequisicao(Request, Response, RequestStr,
+                                                            NumThread, Idx, ErrosEnvio);
+                        } catch (...) {
+                            FalhaEnvio = std::current_exception();
+                        }
+                    });
+                    // The job uses this block's variables: it is waited for however
+                    // the block is left.
+                    const TAguardaTarefa Aguarda(*Envio);
+                    Fecha(Idx, RequestStr);
+                }
+                Slot.Erros << ErrosEnvio;
+                if (FalhaEnvio)
+                    std::rethrow_exception(FalhaEnvio);
+            }
+            (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
+            TotalExecutados.fetch_add(1);
+            Contado = true;
+            if (!Simulacao) {
+                Escopo.emplace(Cnx);
+                IdxPendente = Idx;
+                RequestPendente = RequestStr;
+                Ctx.ProcAtualizarStatus(Cnx, *Ctx.Qry, NumThread, Idx, RequestStr, Request,
+                                        Response, EnvioSucesso);
+            }
+        } catch (const std::exception& E) {
+            Perdida(E);
+            if (!Contado) {
+                TotalErro.fetch_add(1);
+                TotalExecutados.fetch_add(1);
+            }
+            Registra(Idx, RequestStr, E);
+        }
+        AvisaProgresso();
+    }
+    Fecha(Fim, QString());
+}
+
 bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
                                  const QString& RequestStr, int NumThread, int Idx,
-                                 TThreadProcesso& Slot) {
+                                 QStringList& Erros) {
     // Built only for a failed attempt: the successful ones are the per-record path.
     const auto Cabeca = [NumThread, Idx](int Tentativa) {
         return QStringLiteral("THREAD = ") + QString::number(NumThread) + TProcesso::Crlf +
@@ -343,10 +467,9 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             Request.AddBody(RequestStr, QStringLiteral("application/json"));
             Request.Execute();
         } catch (const std::exception& E) {
-            Slot.Erros << Cabeca(Tentativa) + QStringLiteral("RequestStr = ") +
-                              EscapaControles(RequestStr) + TProcesso::Crlf +
-                              QStringLiteral("Erro = ") + EscapaControles(MensagemDe(E)) +
-                              TProcesso::Crlf + TProcesso::Hifens;
+            Erros << Cabeca(Tentativa) + QStringLiteral("RequestStr = ") +
+                         EscapaControles(RequestStr) + TProcesso::Crlf + QStringLiteral("Erro = ") +
+                         EscapaControles(MensagemDe(E)) + TProcesso::Crlf + TProcesso::Hifens;
             // Given up by the run itself, or an answer beyond the size the program
             // reads: asking again would end the same way.
             if (const auto* T = dynamic_cast<const ERestTransporte*>(&E);
@@ -358,14 +481,14 @@ bool TProcesso::EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
             return true;
         // The answer is the service's text: only as much of it as a status row keeps
         // goes into the log, and nothing in it can start a line of its own there.
-        Slot.Erros << Cabeca(Tentativa) + QStringLiteral("URL = ") +
-                          EscapaControles(Request.GetFullRequestURL()) + TProcesso::Crlf +
-                          QStringLiteral("Response.StatusCode = ") +
-                          QString::number(Response.StatusCode()) + TProcesso::Crlf +
-                          QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
-                          TProcesso::Crlf + QStringLiteral("ResponseStr = ") +
-                          EscapaControles(CopiaInicio(Response.Content(), TamanhoRespostaNoLog)) +
-                          TProcesso::Crlf + TProcesso::Hifens;
+        Erros << Cabeca(Tentativa) + QStringLiteral("URL = ") +
+                     EscapaControles(Request.GetFullRequestURL()) + TProcesso::Crlf +
+                     QStringLiteral("Response.StatusCode = ") +
+                     QString::number(Response.StatusCode()) + TProcesso::Crlf +
+                     QStringLiteral("RequestStr = ") + EscapaControles(RequestStr) +
+                     TProcesso::Crlf + QStringLiteral("ResponseStr = ") +
+                     EscapaControles(CopiaInicio(Response.Content(), TamanhoRespostaNoLog)) +
+                     TProcesso::Crlf + TProcesso::Hifens;
         // The service has judged the record itself: sending it again changes nothing.
         if (Response.Content().contains(QStringLiteral("appErrorCode")))
             return false;

@@ -107,9 +107,13 @@ private:
                         int Fim);
     static void TrabalhoThread(const std::shared_ptr<TContexto>& Contexto, int NumThread,
                                int Inicio, int Fim);
+    // Sends one record's request, with its attempts; the failed ones are told in Erros.
     static bool EnviarRequisicao(TRestRequest& Request, TRestResponse& Response,
                                  const QString& RequestStr, int NumThread, int Idx,
-                                 TThreadProcesso& Slot);
+                                 QStringList& Erros);
+    // A worker's rows Inicio..Fim, once its connection and objects are ready.
+    static void EnviaFaixa(const TContexto& Ctx, int NumThread, int Inicio, int Fim, TConexao& Cnx,
+                           TRestRequest& Request, TRestResponse& Response, TThreadProcesso& Slot);
     static void VerificaConclusao(const std::shared_ptr<TContexto>& Contexto);
     static void NoMain(std::function<void()> Proc);
     // A worker has done a row: asks the main thread for a refresh unless one is

@@ -322,39 +322,51 @@ TEST_F(Processo, ALostDatabaseConnectionAbortsTheExecution) {
     EXPECT_LT(TProcesso::TotalExecutados.load(), 20);
 }
 
-TEST_F(Processo, ARecordsReadsAndItsStatusRowShareOneTransactionCommittedWithIt) {
+TEST_F(Processo, ARecordsStatusRowAndTheNextRecordsReadsShareOneTransactionCommittedWithIt) {
     // Started and ended apart, each read would have the database write its state twice.
+    // The status row goes with the next record's reads, whose request is then on the wire
+    // while they commit; the first reads of a worker and its last status row end its run.
     auto Q = Linhas(Ambiente.Banco().Cnx(), 6);
     std::mutex Mutex;
-    std::map<int, std::vector<qint64>> Transacoes; // per record, in the order of its statements
-    const auto Anota = [&](TConexao& Cnx, int Idx) {
+    std::map<int, std::vector<qint64>> Leituras; // per record, both reads' transactions
+    std::map<int, qint64> Gravacoes;             // per record, its status row's
+    const auto Transacao = [](TConexao& Cnx) {
         TQuery T(Cnx, QStringLiteral("SELECT CURRENT_TRANSACTION T FROM RDB$DATABASE"));
         T.Open();
-        std::lock_guard L(Mutex);
-        Transacoes[Idx].push_back(T.Inteiro(0, QStringLiteral("T")));
+        return T.Inteiro(0, QStringLiteral("T"));
     };
     TRotinaTeste Rotina;
     Rotina.AoLer = [&](TConexao& Cnx, int Idx) {
-        Anota(Cnx, Idx);
-        Anota(Cnx, Idx);
+        const qint64 A = Transacao(Cnx);
+        const qint64 B = Transacao(Cnx);
+        std::lock_guard L(Mutex);
+        Leituras[Idx] = {A, B};
     };
     Rotina.AoGravar = [&](TConexao& Cnx, int Idx) {
         TQuery Ins(Cnx, QStringLiteral(
                             "INSERT INTO TAB_LOJA (COD_LOJA, FLG_DESATIVADA) VALUES (:COD, 'N')"));
         Ins.SetParam(QStringLiteral("COD"), 100 + Idx);
         Ins.Execute();
-        Anota(Cnx, Idx);
+        const qint64 T = Transacao(Cnx);
+        std::lock_guard L(Mutex);
+        Gravacoes[Idx] = T;
     };
-    Rotina.Executa(2, *Q);
+    Rotina.Executa(2, *Q); // records 0-2 on one worker, 3-5 on the other
     ASSERT_TRUE(TProcesso::AguardaConclusao(20000));
     EXPECT_TRUE(TodosErros().isEmpty());
-    ASSERT_EQ(Transacoes.size(), 6u);
+    ASSERT_EQ(Leituras.size(), 6u);
+    ASSERT_EQ(Gravacoes.size(), 6u);
     std::set<qint64> Distintas;
-    for (const auto& [Idx, T] : Transacoes) {
-        EXPECT_EQ(T, std::vector<qint64>(3, T.front())) << "record " << Idx;
-        Distintas.insert(T.front());
+    for (int Idx = 0; Idx < 6; ++Idx) {
+        SCOPED_TRACE(Idx);
+        EXPECT_EQ(Leituras[Idx][0], Leituras[Idx][1]);
+        if (Idx != 0 && Idx != 3) {
+            EXPECT_EQ(Leituras[Idx][0], Gravacoes[Idx - 1]);
+        }
+        Distintas.insert(Leituras[Idx][0]);
+        Distintas.insert(Gravacoes[Idx]);
     }
-    EXPECT_EQ(Distintas.size(), 6u) << "one transaction per record";
+    EXPECT_EQ(Distintas.size(), 8u) << "one transaction per record, and one more per worker";
     TQuery Gravadas(Ambiente.Banco().Cnx(),
                     QStringLiteral("SELECT COUNT(*) N FROM TAB_LOJA WHERE COD_LOJA >= 100"));
     Gravadas.Open();

@@ -191,8 +191,11 @@ protected:
     }
 
     static constexpr int KLoja = 1;
-    // The engine's workers: the most requests a kill can leave answered but unrecorded.
-    static constexpr int KEmVooMaximo = 5;
+    // The engine's workers, each with one request on the wire at a time.
+    static constexpr int KWorkers = 5;
+    // The most records a kill can leave answered but unrecorded: two per worker, the one
+    // on the wire and the one whose status is committing.
+    static constexpr int KEmVooMaximo = 2 * KWorkers;
 };
 
 struct TCasoServico {
@@ -359,7 +362,7 @@ protected:
     // 3.0's server silent on it, and the client waits for it without a time limit.
     void DerrubaConexoes() {
         QDeadlineTimer Prazo(1000);
-        while (Simulador->Contagem("movimientos").Falhas < KEmVooMaximo && !Prazo.hasExpired())
+        while (Simulador->Contagem("movimientos").Falhas < KWorkers && !Prazo.hasExpired())
             QThread::msleep(2);
         TConexao Cnx(QStringLiteral("derruba"),
                      {0, Servidor->Endereco(Resumo.ArquivoBanco), QStringLiteral("SYSDBA"),

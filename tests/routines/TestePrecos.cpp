@@ -203,7 +203,8 @@ TEST_F(PrecosNoServidor, ALostDatabaseConnectionStopsTheSendingWithEveryAccepted
     Marcados.Open();
     const int Marcas = int(Marcados.Inteiro(0, QStringLiteral("N")));
     EXPECT_LT(Aceitos, Total - 100) << "the workers went on sending";
-    // At most the price each worker had in flight is accepted but unmarked.
-    EXPECT_LE(Aceitos - Marcas, 5) << Aceitos << " accepted, " << Marcas << " marked";
+    // At most two prices per worker are accepted but unmarked: the one on the wire and
+    // the one whose status row was committing.
+    EXPECT_LE(Aceitos - Marcas, 10) << Aceitos << " accepted, " << Marcas << " marked";
     EXPECT_GE(Aceitos, Marcas);
 }
