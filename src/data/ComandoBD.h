@@ -40,6 +40,9 @@ std::unique_ptr<TComandoBD> PreparaComando(TConexao& Conexao, const QString& Tex
 class TTransacaoCompartilhada {
 public:
     virtual ~TTransacaoCompartilhada() = default;
+    // Starts it now if it is started only when a statement first needs it; raises
+    // EBancoDados.
+    virtual void Inicia() {}
     // Commits what was done, if anything; raises EBancoDados after rolling back.
     virtual void Confirma() = 0;
     virtual void Desfaz() noexcept = 0;

@@ -244,8 +244,9 @@ public:
     ~TTransacaoFirebird() override { Desfaz(); }
 
     bool Do(isc_db_handle Banco) const { return Banco == FBanco; }
+    void Inicia() override { Transacao(); }
     // Started when a statement first needs it; it may write.
-    isc_tr_handle& Inicia() {
+    isc_tr_handle& Transacao() {
         if (!FTransacao) {
             ISC_STATUS_ARRAY Status{};
             isc_start_transaction(Status, &FTransacao, 1, &FBanco, short(sizeof KTpb), KTpb);
@@ -455,7 +456,7 @@ void TComandoFirebird::Executa(const QList<QVariant>& Valores) {
     auto* Escopo = dynamic_cast<TTransacaoFirebird*>(FConexao.TransacaoCompartilhada());
     if (Escopo && Escopo->Do(FBanco)) {
         Confirma(); // the preparation's own
-        FAtual = &Escopo->Inicia();
+        FAtual = &Escopo->Transacao();
     } else {
         IniciaTransacao(SoLeitura());
         FAtual = &FTransacao;

@@ -116,6 +116,11 @@ TEscopoTransacao::~TEscopoTransacao() {
     FCnx.FCompartilhada.reset();
 }
 
+void TEscopoTransacao::Inicia() {
+    if (FCnx.FCompartilhada)
+        FCnx.FCompartilhada->Inicia();
+}
+
 void TEscopoTransacao::Conclui() {
     // Ended either way: a failed commit has rolled back.
     const std::unique_ptr<TTransacaoCompartilhada> Transacao = std::move(FCnx.FCompartilhada);

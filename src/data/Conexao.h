@@ -70,6 +70,10 @@ public:
     TEscopoTransacao(const TEscopoTransacao&) = delete;
     TEscopoTransacao& operator=(const TEscopoTransacao&) = delete;
 
+    // Starts the transaction now rather than at its first statement, so that what the
+    // database writes to start one is not paid later at a moment that counts more;
+    // raises EBancoDados.
+    void Inicia();
     // Commits; raises EBancoDados, after rolling back, when the database refuses.
     void Conclui();
 

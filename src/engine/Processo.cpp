@@ -420,6 +420,16 @@ void TProcesso::EnviaFaixa(const TContexto& Ctx, int NumThread, int Inicio, int 
                     // the block is left.
                     const TAguardaTarefa Aguarda(*Envio);
                     Fecha(Idx, RequestStr);
+                    // The transaction of the record's status row, started while the
+                    // request is still out: starting one has the database write.
+                    try {
+                        Escopo.emplace(Cnx);
+                        Escopo->Inicia();
+                    } catch (const std::exception& E) {
+                        Escopo.reset();
+                        if (!Perdida(E))
+                            Registra(Idx, RequestStr, E);
+                    }
                 }
                 Slot.Erros << ErrosEnvio;
                 if (FalhaEnvio)
@@ -429,7 +439,8 @@ void TProcesso::EnviaFaixa(const TContexto& Ctx, int NumThread, int Inicio, int 
             TotalExecutados.fetch_add(1);
             Contado = true;
             if (!Simulacao) {
-                Escopo.emplace(Cnx);
+                if (!Escopo)
+                    Escopo.emplace(Cnx);
                 IdxPendente = Idx;
                 RequestPendente = RequestStr;
                 Ctx.ProcAtualizarStatus(Cnx, *Ctx.Qry, NumThread, Idx, RequestStr, Request,

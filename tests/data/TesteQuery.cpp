@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -577,6 +578,39 @@ TEST(Query, StatementsOfAScopeShareOneTransactionThatOnlyConcluiCommits) {
     EXPECT_EQ(Insere(4), 1);
     EXPECT_EQ(Visiveis(), 3) << "outside a scope each statement commits on its own";
     EXPECT_NE(Transacao(), Transacao());
+}
+
+TEST(Query, AScopeStartedAheadHasItsTransactionBeforeItsFirstStatement) {
+    TBancoTeste Banco;
+    TConexao& Cnx = Banco.Cnx();
+    TConexao Outra(QStringLiteral("Outra"), Banco.Params());
+    TQuery Id(Cnx, QStringLiteral("SELECT CURRENT_CONNECTION C FROM RDB$DATABASE"));
+    Id.Open();
+    const qint64 Anexo = Id.Inteiro(0, QStringLiteral("C"));
+    // The open transactions of Cnx's attachment, as another connection sees them.
+    auto Ativas = [&] {
+        TQuery Q(Outra, QStringLiteral("SELECT MON$TRANSACTION_ID T FROM MON$TRANSACTIONS "
+                                       "WHERE MON$ATTACHMENT_ID = :A"));
+        Q.SetParam(QStringLiteral("A"), Anexo);
+        Q.Open();
+        std::set<qint64> T;
+        for (int I = 0; I < Q.RecordCount(); ++I)
+            T.insert(Q.Inteiro(I, QStringLiteral("T")));
+        return T;
+    };
+    const std::set<qint64> Antes = Ativas();
+    TEscopoTransacao Escopo(Cnx);
+    EXPECT_EQ(Ativas(), Antes) << "left to its first statement";
+    Escopo.Inicia();
+    std::set<qint64> Nova = Ativas();
+    for (const qint64 T : Antes)
+        Nova.erase(T);
+    ASSERT_EQ(Nova.size(), 1u) << "started at once";
+    TQuery T(Cnx, QStringLiteral("SELECT CURRENT_TRANSACTION T FROM RDB$DATABASE"));
+    T.Open();
+    EXPECT_EQ(T.Inteiro(0, QStringLiteral("T")), *Nova.begin()) << "the first statement runs in it";
+    Escopo.Conclui();
+    EXPECT_EQ(Ativas(), Antes);
 }
 
 TEST(Query, MistakesRaiseWithAMessage) {
