@@ -12,6 +12,8 @@
 # BENCH_BUILD_DIR (default build-bench) is the build folder, RelWithDebInfo.
 # CATALOGO_ARGS and LATENCIA_ARGS pass options to the two benchmarks, e.g.
 # CATALOGO_ARGS="--produtos 100000 --lojas 20" for a chain's size (about an hour here).
+# By default the catalogue is measured three times on each side, alternating, and each
+# ratio is of the medians: one run of its smallest routine swings by several per cent.
 set -euo pipefail
 
 RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,7 +54,7 @@ executa() {
     fi
 }
 # shellcheck disable=SC2086 # the options are words
-executa catalogo_grande ${CATALOGO_ARGS:-}
+executa catalogo_grande ${CATALOGO_ARGS:---repeticoes 3}
 # shellcheck disable=SC2086
 executa latencia ${LATENCIA_ARGS:-}
 if [ "$TODOS" = 1 ]; then
@@ -89,7 +91,8 @@ DOC="$RAIZ/docs/DESEMPENHO.md"
     echo "  pelo tempo do motor, somado nas lojas) dividida pelo piso do ERP medido na mesma"
     echo "  execução: um programa simples que grava as mesmas linhas de status, uma transação"
     echo "  por registro, em 5 conexões. O pico de memória é o do processo \`kelquorvanta\`"
-    echo "  (ru_maxrss). Tamanho padrão: $(sed -n 's/^produtos=\([0-9]*\).*lojas=[0-9]* (ativas \([0-9]*\)).*/\1 produtos x \2 lojas/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null);"
+    echo "  (ru_maxrss). Cada lado é medido $(sed -n 's/.*repeticoes=\([0-9]*\).*/\1/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null | head -1) vez(es), alternados, e a razão é a das medianas."
+    echo "  Tamanho padrão: $(sed -n 's/^produtos=\([0-9]*\).*lojas=[0-9]* (ativas \([0-9]*\)).*/\1 produtos x \2 lojas/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null);"
     echo "  o de uma rede: \`CATALOGO_ARGS=\"--produtos 100000 --lojas 20\"\`."
     echo "- \`latencia\`: a rotina de produtos no motor, com o simulador respondendo depois de 0,"
     echo "  5, 20 e 50 ms; a taxa dividida pelo ideal de 5 threads / latência (a 0 ms não há"
