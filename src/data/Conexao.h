@@ -59,10 +59,10 @@ private:
 
 // One unit of work on a connection: from here until Conclui the statements the query
 // layer runs on it (TQuery, not TConexao::Executa) share one transaction, where each
-// would otherwise commit on its own. The engine opens one for each record a worker
-// sends, so that the record's reads and its status row cost the database one
-// transaction: starting and ending one has the database write its state. A scope
-// left without Conclui rolls back. Cursors are to be read to the end inside it.
+// would otherwise commit on its own. The engine keeps one on each worker's connection
+// for a record's status row and the next record's reads, so that each record costs the
+// database one transaction: starting and ending one has the database write its state.
+// A scope left without Conclui rolls back. Cursors are to be read to the end inside it.
 class TEscopoTransacao {
 public:
     explicit TEscopoTransacao(TConexao& Cnx);
