@@ -91,7 +91,7 @@ DOC="$RAIZ/docs/DESEMPENHO.md"
     echo "  pelo tempo do motor, somado nas lojas) dividida pelo piso do ERP medido na mesma"
     echo "  execução: um programa simples que grava as mesmas linhas de status, uma transação"
     echo "  por registro, em 5 conexões. O pico de memória é o do processo \`kelquorvanta\`"
-    echo "  (ru_maxrss). Cada lado é medido $(sed -n 's/.*repeticoes=\([0-9]*\).*/\1/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null | head -1) vez(es), alternados, e a razão é a das medianas."
+    echo "  (ru_maxrss). Cada lado é medido $(sed -n 's/.*repeticoes=\([0-9]*\).*/\1/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null | sed -n 1p) vez(es), alternados, e a razão é a das medianas."
     echo "  Tamanho padrão: $(sed -n 's/^produtos=\([0-9]*\).*lojas=[0-9]* (ativas \([0-9]*\)).*/\1 produtos x \2 lojas/p' "$SAIDAS/catalogo_grande.txt" 2> /dev/null);"
     echo "  o de uma rede: \`CATALOGO_ARGS=\"--produtos 100000 --lojas 20\"\`."
     echo "- \`latencia\`: a rotina de produtos no motor, com o simulador respondendo depois de 0,"
@@ -115,7 +115,7 @@ DOC="$RAIZ/docs/DESEMPENHO.md"
     echo "que ele. Na latência, é o commit que fica escondido atrás da espera pela resposta: o"
     echo "teto é a razão \"só HTTP\"."
     echo
-    Http="$(sed -n 's/.*só HTTP, sem banco: \([0-9.]*\)).*/\1/p' "$SAIDAS/latencia.txt" 2> /dev/null | head -1)"
+    Http="$(sed -n 's/.*só HTTP, sem banco: \([0-9.]*\)).*/\1/p' "$SAIDAS/latencia.txt" 2> /dev/null | sed -n 1p)"
     sed -n 's/^FIGURA catalogo_grande [^:]*: \([a-z]*\) .*programa\/piso|[0-9.]* (\([0-9.]*\) \/ \([0-9.]*\) registros.*/\1 \2 \3/p' \
         "$SAIDAS/catalogo_grande.txt" 2> /dev/null |
         awk -v Http="${Http:-0}" '{
