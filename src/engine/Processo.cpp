@@ -381,6 +381,53 @@ void TProcesso::EnviaFaixa(const TContexto& Ctx, int NumThread, int Inicio, int 
         IdxPendente = -1;
     };
 
+    // A dry run keeps the request instead of sending it, and rolls back what the record
+    // read.
+    const auto GuardaSimulacao = [&](int Idx, const QString& RequestStr) {
+        Request.ClearBody();
+        Request.AddBody(RequestStr, QStringLiteral("application/json"));
+        TSimulacao::Registra(Idx, Request);
+        Fecha(Idx, RequestStr);
+        return true;
+    };
+    // Sends the record's request from the worker's other thread; meanwhile the previous
+    // record's status row commits and the transaction of this one's starts.
+    const auto Envia = [&](int Idx, const QString& RequestStr) {
+        bool EnvioSucesso = false;
+        QStringList ErrosEnvio;
+        std::exception_ptr FalhaEnvio;
+        if (!Envio)
+            Envio.emplace();
+        {
+            Envio->Inicia([&] {
+                try {
+                    EnvioSucesso =
+                        EnviarRequisicao(Request, Response, RequestStr, NumThread, Idx, ErrosEnvio);
+                } catch (...) {
+                    FalhaEnvio = std::current_exception();
+                }
+            });
+            // The job uses this block's variables: it is waited for however the block
+            // is left.
+            const TAguardaTarefa Aguarda(*Envio);
+            Fecha(Idx, RequestStr);
+            // Started while the request is still out: starting one has the database
+            // write.
+            try {
+                Escopo.emplace(Cnx);
+                Escopo->Inicia();
+            } catch (const std::exception& E) {
+                Escopo.reset();
+                if (!Perdida(E))
+                    Registra(Idx, RequestStr, E);
+            }
+        }
+        Slot.Erros << ErrosEnvio;
+        if (FalhaEnvio)
+            std::rethrow_exception(FalhaEnvio);
+        return EnvioSucesso;
+    };
+
     for (int Idx = Inicio; Idx <= Fim; ++Idx) {
         if (Abortado.load())
             break;
@@ -395,46 +442,8 @@ void TProcesso::EnviaFaixa(const TContexto& Ctx, int NumThread, int Inicio, int 
                 Escopo.emplace(Cnx);
             Ctx.ProcSetArgsRESTRequestObj(Request, *Ctx.Qry, Idx);
             RequestStr = Ctx.FuncGetJSON(*Ctx.Qry, Idx, NumThread);
-            bool EnvioSucesso = false;
-            if (Simulacao) {
-                Request.ClearBody();
-                Request.AddBody(RequestStr, QStringLiteral("application/json"));
-                TSimulacao::Registra(Idx, Request);
-                EnvioSucesso = true;
-                Fecha(Idx, RequestStr);
-            } else {
-                QStringList ErrosEnvio;
-                std::exception_ptr FalhaEnvio;
-                if (!Envio)
-                    Envio.emplace();
-                {
-                    Envio->Inicia([&] {
-                        try {
-                            EnvioSucesso = EnviarRequisicao(Request, Response, RequestStr,
-                                                            NumThread, Idx, ErrosEnvio);
-                        } catch (...) {
-                            FalhaEnvio = std::current_exception();
-                        }
-                    });
-                    // The job uses this block's variables: it is waited for however
-                    // the block is left.
-                    const TAguardaTarefa Aguarda(*Envio);
-                    Fecha(Idx, RequestStr);
-                    // The transaction of the record's status row, started while the
-                    // request is still out: starting one has the database write.
-                    try {
-                        Escopo.emplace(Cnx);
-                        Escopo->Inicia();
-                    } catch (const std::exception& E) {
-                        Escopo.reset();
-                        if (!Perdida(E))
-                            Registra(Idx, RequestStr, E);
-                    }
-                }
-                Slot.Erros << ErrosEnvio;
-                if (FalhaEnvio)
-                    std::rethrow_exception(FalhaEnvio);
-            }
+            const bool EnvioSucesso =
+                Simulacao ? GuardaSimulacao(Idx, RequestStr) : Envia(Idx, RequestStr);
             (EnvioSucesso ? TotalSucesso : TotalErro).fetch_add(1);
             TotalExecutados.fetch_add(1);
             Contado = true;

@@ -55,6 +55,13 @@ QString ParteDoNome(const QString& Texto) {
     return R;
 }
 
+void Zera(TEstado& E, const QString& Pasta) {
+    E.Pasta = Pasta;
+    E.Proximo = E.Base = E.Total = 0;
+    E.Passos.clear();
+    E.Consultas.clear();
+}
+
 void FechaConsultas(TEstado& E) {
     if (E.Passos.isEmpty())
         return;
@@ -77,10 +84,7 @@ void TSimulacao::Iniciar(const QString& Pasta) {
         QFile::setPermissions(Pasta, KPermissoesPasta);
     TEstado& E = Estado();
     std::lock_guard L(E.Mutex);
-    E.Pasta = QDir(Pasta).absolutePath();
-    E.Proximo = E.Base = E.Total = 0;
-    E.Passos.clear();
-    E.Consultas.clear();
+    Zera(E, QDir(Pasta).absolutePath());
 }
 
 bool TSimulacao::Ativa() {
@@ -152,8 +156,5 @@ int TSimulacao::Total() {
 void TSimulacao::Limpa() {
     TEstado& E = Estado();
     std::lock_guard L(E.Mutex);
-    E.Pasta.clear();
-    E.Proximo = E.Base = E.Total = 0;
-    E.Passos.clear();
-    E.Consultas.clear();
+    Zera(E, QString());
 }
